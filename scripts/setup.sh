@@ -1,0 +1,107 @@
+# Shared set-up of scripts/test, scripts/demo and scripts/bench: sourced, not run.
+# Installs what is missing, configures and builds into build/, and runs a
+# private Xvfb and Wine prefix inside build/ until the calling script exits.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD="$ROOT/build"
+mkdir -p "$BUILD"
+
+say() { printf '%s\n' "$*" >&2; }
+fail() { say "error: $*"; exit 1; }
+
+# Debian packages the build and the tests need, with a command that proves each.
+REQUIRED_PACKAGES=(
+  "g++-mingw-w64-i686-posix:i686-w64-mingw32-g++-posix"
+  "wine:wine"
+  "wine32:i386:/usr/lib/wine/wine"
+  "xvfb:Xvfb"
+  "xauth:xauth"
+  "cmake:cmake"
+  "googletest:/usr/src/googletest/CMakeLists.txt"
+  "dcmtk:dcmdump"
+  "dicom3tools:dciodvfy"
+  "imagemagick:/usr/bin/convert-im6.q16"
+)
+
+missing_packages() {
+  local entry pkg probe
+  for entry in "${REQUIRED_PACKAGES[@]}"; do
+    pkg=${entry%:*}
+    probe=${entry##*:}
+    if [[ $probe == /* ]]; then
+      [[ -e $probe ]] || printf '%s ' "$pkg"
+    else
+      command -v "$probe" >/dev/null 2>&1 || printf '%s ' "$pkg"
+    fi
+  done
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_packages)
+  [[ -z $missing ]] && return 0
+  if [[ $(id -u) -ne 0 ]]; then
+    say "Missing packages. As root, run:"
+    say "  dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends $missing"
+    exit 1
+  fi
+  say "Installing: $missing (log: build/setup.log)"
+  {
+    dpkg --add-architecture i386 &&
+    apt-get update -q &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+  } >>"$BUILD/setup.log" 2>&1 || fail "package installation failed; see build/setup.log"
+  missing=$(missing_packages)
+  [[ -z $missing ]] || fail "still missing after install: $missing"
+}
+
+configure_and_build() {
+  local target=${1:-all}
+  if [[ ! -f $BUILD/CMakeCache.txt ]]; then
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+      -DCMAKE_BUILD_TYPE=Release >"$BUILD/configure.log" 2>&1 ||
+      { tail -n 40 "$BUILD/configure.log" >&2; fail "configure failed; see build/configure.log"; }
+  fi
+  cmake --build "$BUILD" --target "$target" -j"$(nproc)" >"$BUILD/build.log" 2>&1 ||
+    { grep -E -m 40 'error|Error' "$BUILD/build.log" >&2; fail "build failed; see build/build.log"; }
+}
+
+# A display number nobody uses, so parallel runs do not meet.
+free_display() {
+  local n
+  for n in $(seq 90 199); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { echo "$n"; return; }
+  done
+  fail "no free X display"
+}
+
+XVFB_PID=
+stop_session() {
+  if [[ -n ${WINEPREFIX:-} ]]; then wineserver -k >/dev/null 2>&1 || true; fi
+  if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+}
+
+start_session() {
+  local n
+  n=$(free_display)
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$BUILD/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  trap stop_session EXIT
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+  [[ -e /tmp/.X11-unix/X$n ]] || fail "Xvfb did not start; see build/xvfb.log"
+
+  export WINEPREFIX="$BUILD/wineprefix"
+  export WINEARCH=win32
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    wineboot -i >"$BUILD/wineboot.log" 2>&1 || fail "wineboot failed; see build/wineboot.log"
+    wineserver -w
+  fi
+  # A persistent server makes each later wine start quick. Start Wine's own
+  # services now, with their output here: started by a test, they would hold
+  # the test's output pipe open and ctest would wait for them.
+  wineserver -p >/dev/null 2>&1 || true
+  wine cmd /c exit >"$BUILD/wine-services.log" 2>&1 </dev/null || true
+}
