@@ -66,15 +66,6 @@ configure_and_build() {
     { grep -E -m 40 'error|Error' "$BUILD/build.log" >&2; fail "build failed; see build/build.log"; }
 }
 
-# A display number nobody uses, so parallel runs do not meet.
-free_display() {
-  local n
-  for n in $(seq 90 199); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { echo "$n"; return; }
-  done
-  fail "no free X display"
-}
-
 XVFB_PID=
 stop_session() {
   if [[ -n ${WINEPREFIX:-} ]]; then wineserver -k >/dev/null 2>&1 || true; fi
@@ -82,14 +73,15 @@ stop_session() {
 }
 
 start_session() {
-  local n
-  n=$(free_display)
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$BUILD/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself, so parallel runs do not meet.
+  local n="" fifo="$BUILD/xvfb.display"
+  rm -f "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$BUILD/xvfb.log" 2>&1 &
   XVFB_PID=$!
   trap stop_session EXIT
+  for _ in $(seq 100); do n=$(tr -dc 0-9 <"$fifo" 2>/dev/null); [[ -n $n ]] && break; sleep 0.1; done
+  [[ -n $n ]] || fail "Xvfb did not start; see build/xvfb.log"
   export DISPLAY=":$n"
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
-  [[ -e /tmp/.X11-unix/X$n ]] || fail "Xvfb did not start; see build/xvfb.log"
 
   export WINEPREFIX="$BUILD/wineprefix"
   export WINEARCH=win32
