@@ -1,40 +1,271 @@
-// Placeholder exports; the application layer replaces them.
+// The module's face to the host: the 27 exports, all __stdcall, exported by
+// their plain names with the ordinals of Exports.def.
+//
+// Nothing thrown inside the module may reach the host: every export catches
+// everything and gives its failure value with "An internal error occurred.".
+// Only the four capture exports, QVDLLSetStorageDirectory and
+// QVDLLDisplayOptions switch to the module's framework state and resources.
 #include <windows.h>
-#include <cstring>
 
-extern "C" {
-UINT __stdcall QVDLLGetType() { return 2; }
+#include "app/HostCallbacks.h"
+#include "app/HostText.h"
+#include "app/ProgramGlobals.h"
+#include "framework/Afx.h"
+#include "support/Translator.h"
+
+namespace {
+
+// Until the settings record takes them over.
+HWND hostMainWindow = nullptr;
+CString hostInstallFolder;
+
+void ReportInternalError() noexcept {
+  try {
+    AssignLastErrorText(Translate("An internal error occurred."));
+  } catch (...) {
+  }
 }
 
-#define SEVRIN_STUB(name, ret, params, body) \
-  extern "C" ret __stdcall name params { body }
+template <class Result, class Body>
+Result Guarded(Result failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    ReportInternalError();
+    return failure;
+  }
+}
 
-SEVRIN_STUB(QVDLLGetDescriptiveName, UINT, (char* buf, UINT size), {
-  const char* t = "Sevrin Digital X-ray";
-  if (buf && size) { strncpy(buf, t, size - 1); buf[size - 1] = 0; }
-  return (UINT)strlen(t) + 1; })
-SEVRIN_STUB(QVDLLGetTypeDescription, UINT, (char*, UINT), { return 1; })
-SEVRIN_STUB(QVDLLGetDescription, UINT, (char*, UINT), { return 1; })
-SEVRIN_STUB(QVDLLGetExendedVersionInformation, UINT, (char*, UINT), { return 1; })
-SEVRIN_STUB(QVDLLGetErrorMessage, UINT, (char*, UINT), { return 1; })
-SEVRIN_STUB(QVDLLGetSupportedModalities, UINT, (char*, UINT), { return 1; })
-SEVRIN_STUB(QVDLLGetSupportedClassUIDs, UINT, (char*, UINT), { return 1; })
-SEVRIN_STUB(QVDLLSupportsModality, BOOL, (const char*), { return 0; })
-SEVRIN_STUB(QVDLLSupportsImageClassUID, BOOL, (const char*), { return 0; })
-SEVRIN_STUB(QVDLLSetMainWindow, void, (HWND), {})
-SEVRIN_STUB(QVDLLSetStorageDirectory, void, (const char*, const char*), {})
-SEVRIN_STUB(QVDLLSetImageExtensionDirectory, void, (const char*), {})
-SEVRIN_STUB(QVDLLSetTranslateCallback, void, (void*), {})
-SEVRIN_STUB(QVDLLSetSafetyCacheCallback, void, (void*), {})
-SEVRIN_STUB(QVDLLSetSafetyCacheDeleteCallback, void, (void*), {})
-SEVRIN_STUB(QVDLLSetAdvancedImageDisplayCallback, void, (void*), {})
-SEVRIN_STUB(QVDLLSetCreateDisplayImageCallback, void, (void*), {})
-SEVRIN_STUB(QVDLLSetSaveAsYouGoCallback, void, (void*), {})
-SEVRIN_STUB(QVDLLCaptureImages, UINT, (const void*), { return 1; })
-SEVRIN_STUB(QVDLLCaptureImagesEX, UINT, (const void*, const void*), { return 1; })
-SEVRIN_STUB(QVDLLCaptureImagesInto, UINT, (void*, const char*, const void*, const void*), { return 1; })
-SEVRIN_STUB(QVDLLCaptureEndoSeriesFrom, UINT, (void*, const void*, const void*), { return 1; })
-SEVRIN_STUB(QVDLLGetNumberOfCapturedImages, int, (), { return 0; })
-SEVRIN_STUB(QVDLLGetNextImage, void*, (void* storage), { memset(storage, 0, 8); return storage; })
-SEVRIN_STUB(QVDLLPurgeImages, void, (), {})
-SEVRIN_STUB(QVDLLDisplayOptions, void, (), {})
+template <class Body>
+void Guarded(Body&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+    ReportInternalError();
+  }
+}
+
+// A string getter's text; a failure gives the empty text.
+template <class MakeText>
+UINT ReturnText(char* buf, UINT size, MakeText&& makeText) noexcept {
+  try {
+    CString text = makeText();
+    return CopyTextToHost(text, buf, size);
+  } catch (...) {
+    ReportInternalError();
+    return CopyTextToHost("", buf, size);
+  }
+}
+
+void ReportNotAvailable(const char* exportName) {
+  AssignLastErrorText(FormatTranslated("%s is not available yet.", exportName));
+}
+
+// The application object's instance, which holds the module's resources.
+HINSTANCE ModuleInstance() {
+  CWinApp* app = AfxGetApp();
+  return app ? app->m_hInstance : AfxGetInstanceHandle();
+}
+
+// Makes the module's resources current for the scope's duration.
+class ModuleResources {
+public:
+  ModuleResources() : m_saved(AfxGetResourceHandle()) { AfxSetResourceHandle(ModuleInstance()); }
+  ~ModuleResources() { AfxSetResourceHandle(m_saved); }
+  ModuleResources(const ModuleResources&) = delete;
+  ModuleResources& operator=(const ModuleResources&) = delete;
+
+private:
+  HINSTANCE m_saved;
+};
+
+const UINT kCaptureError = 1;
+
+UINT CaptureNotAvailable(const void* params, const char* exportName) {
+  if (!params) {
+    AssignLastErrorText(Translate("Invalid parameter specified to QV extension."));
+    return kCaptureError;
+  }
+  ReportNotAvailable(exportName);
+  return kCaptureError;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- Descriptions
+
+UINT __stdcall QVDLLGetType() { return 2; }
+
+UINT __stdcall QVDLLGetDescriptiveName(char* buf, UINT size) {
+  return ReturnText(buf, size, [] { return CString(ProductDisplayName); });
+}
+
+UINT __stdcall QVDLLGetTypeDescription(char* buf, UINT size) {
+  return ReturnText(buf, size, [] { return Translate("Digital X-ray Image Capture"); });
+}
+
+UINT __stdcall QVDLLGetDescription(char* buf, UINT size) {
+  return ReturnText(buf, size,
+                    [] { return Translate("Captures digital x-ray images from Sevrin digital x-ray scanner."); });
+}
+
+UINT __stdcall QVDLLGetExendedVersionInformation(char* buf, UINT size) {
+  return ReturnText(buf, size, [] { return CString(); });
+}
+
+UINT __stdcall QVDLLGetErrorMessage(char* buf, UINT size) {
+  return ReturnText(buf, size, [] { return GetLastErrorText(); });
+}
+
+// ---- Modalities and SOP classes
+
+UINT __stdcall QVDLLGetSupportedModalities(char* buf, UINT size) {
+  return ReturnText(buf, size, [] {
+    ReportNotAvailable("QVDLLGetSupportedModalities");
+    return CString();
+  });
+}
+
+UINT __stdcall QVDLLGetSupportedClassUIDs(char* buf, UINT size) {
+  return ReturnText(buf, size, [] {
+    ReportNotAvailable("QVDLLGetSupportedClassUIDs");
+    return CString();
+  });
+}
+
+BOOL __stdcall QVDLLSupportsModality(const char* code) {
+  return Guarded(BOOL(FALSE), [&] {
+    (void)code;
+    ReportNotAvailable("QVDLLSupportsModality");
+    return BOOL(FALSE);
+  });
+}
+
+BOOL __stdcall QVDLLSupportsImageClassUID(const char* uid) {
+  return Guarded(BOOL(FALSE), [&] {
+    (void)uid;
+    ReportNotAvailable("QVDLLSupportsImageClassUID");
+    return BOOL(FALSE);
+  });
+}
+
+// ---- Set-up by the host
+
+void __stdcall QVDLLSetMainWindow(HWND window) {
+  Guarded([&] { hostMainWindow = window; });
+}
+
+void __stdcall QVDLLSetStorageDirectory(const char* folder, const char* name) {
+  Guarded([&] {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    ModuleResources resources;
+    (void)folder;
+    (void)name;
+    ReportNotAvailable("QVDLLSetStorageDirectory");
+  });
+}
+
+void __stdcall QVDLLSetImageExtensionDirectory(const char* folder) {
+  Guarded([&] { hostInstallFolder = ReadHostText(folder); });
+}
+
+void __stdcall QVDLLSetTranslateCallback(TranslateCallback callback) {
+  Guarded([&] { TheTextTranslator.SetCallback(callback); });
+}
+
+void __stdcall QVDLLSetSafetyCacheCallback(SafetyCacheCallback callback) {
+  Guarded([&] { HostSafetyCacheCallback = callback; });
+}
+
+void __stdcall QVDLLSetSafetyCacheDeleteCallback(SafetyCacheDeleteCallback callback) {
+  Guarded([&] { HostSafetyCacheDeleteCallback = callback; });
+}
+
+void __stdcall QVDLLSetAdvancedImageDisplayCallback(AdvancedImageDisplayCallback callback) {
+  Guarded([&] { HostAdvancedImageDisplayCallback = callback; });
+}
+
+void __stdcall QVDLLSetCreateDisplayImageCallback(CreateDisplayImageCallback callback) {
+  Guarded([&] { HostCreateDisplayImageCallback = callback; });
+}
+
+void __stdcall QVDLLSetSaveAsYouGoCallback(SaveAsYouGoCallback callback) {
+  Guarded([&] { HostSaveAsYouGoCallback = callback; });
+}
+
+// ---- Captures
+
+UINT __stdcall QVDLLCaptureImages(const void* params) {
+  return Guarded(kCaptureError, [&] {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    ModuleResources resources;
+    return CaptureNotAvailable(params, "QVDLLCaptureImages");
+  });
+}
+
+UINT __stdcall QVDLLCaptureImagesEX(const void* params, const void* paramsEx) {
+  return Guarded(kCaptureError, [&] {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    ModuleResources resources;
+    (void)paramsEx;
+    return CaptureNotAvailable(params, "QVDLLCaptureImagesEX");
+  });
+}
+
+UINT __stdcall QVDLLCaptureImagesInto(void* images, const char* seriesUid, const void* params,
+                                      const void* paramsEx) {
+  return Guarded(kCaptureError, [&] {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    ModuleResources resources;
+    (void)images;
+    (void)seriesUid;
+    (void)paramsEx;
+    return CaptureNotAvailable(params, "QVDLLCaptureImagesInto");
+  });
+}
+
+UINT __stdcall QVDLLCaptureEndoSeriesFrom(void* base, const void* params, const void* paramsEx) {
+  return Guarded(kCaptureError, [&] {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    ModuleResources resources;
+    (void)base;
+    (void)paramsEx;
+    return CaptureNotAvailable(params, "QVDLLCaptureEndoSeriesFrom");
+  });
+}
+
+// ---- Captured images
+
+int __stdcall QVDLLGetNumberOfCapturedImages() {
+  return Guarded(0, [] {
+    ReportNotAvailable("QVDLLGetNumberOfCapturedImages");
+    return 0;
+  });
+}
+
+// The host passes storage for one 8-byte dataset handle and gets its address back.
+void* __stdcall QVDLLGetNextImage(void* result) {
+  return Guarded(result, [&] {
+    if (result) ZeroMemory(result, 8);
+    ReportNotAvailable("QVDLLGetNextImage");
+    return result;
+  });
+}
+
+void __stdcall QVDLLPurgeImages() {
+  Guarded([] { ReportNotAvailable("QVDLLPurgeImages"); });
+}
+
+// ---- Preferences
+
+void __stdcall QVDLLDisplayOptions() {
+  Guarded([] {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    ModuleResources resources;
+    ReportNotAvailable("QVDLLDisplayOptions");
+  });
+}
+
+}  // extern "C"

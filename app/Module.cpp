@@ -1,4 +1,12 @@
-// Placeholder DLL entry; the application layer replaces it.
-#include <windows.h>
+// The module's entry point and its program-wide objects.
+//
+// The objects below are constructed in this order when the module is loaded,
+// and destroyed in reverse order after ExitInstance. Program-wide objects of
+// other files need no order: they are constant-initialised or built on first use.
+#include "app/SevrinApp.h"
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+CSevrinApp theApp;
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  return AfxDllMain(instance, reason, reserved);
+}

@@ -1,0 +1,20 @@
+// The module's application object: set up when the host loads the module,
+// torn down when it unloads it.
+#pragma once
+
+#include "framework/Afx.h"
+
+class CSevrinApp : public CWinApp {
+public:
+  CSevrinApp();
+  ~CSevrinApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+private:
+  bool m_comInitialized = false;
+  bool m_comUninitializeOwed = false;
+};
+
+extern CSevrinApp theApp;

@@ -1,0 +1,67 @@
+// A failing export leaves its reason for QVDLLGetErrorMessage; exports whose
+// work is not there yet fail with their documented value and say so.
+#include "ModuleFixture.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class ErrorReporting : public ModuleTest {};
+
+const char kNoParameters[] = "Invalid parameter specified to QV extension.";
+
+}  // namespace
+
+TEST_F(ErrorReporting, CaptureWithoutParametersFailsWithItsReason) {
+  char params[1456] = {};
+  struct Case {
+    const char* name;
+    UINT (*call)(const host::QvdllExports&, const void* params);
+  } cases[] = {
+      {"QVDLLCaptureImages", [](const host::QvdllExports& a, const void* p) { return a.CaptureImages(p); }},
+      {"QVDLLCaptureImagesEX", [](const host::QvdllExports& a, const void* p) { return a.CaptureImagesEX(p, nullptr); }},
+      {"QVDLLCaptureImagesInto",
+       [](const host::QvdllExports& a, const void* p) { return a.CaptureImagesInto(nullptr, "1.2.3", p, nullptr); }},
+      {"QVDLLCaptureEndoSeriesFrom",
+       [](const host::QvdllExports& a, const void* p) { return a.CaptureEndoSeriesFrom(nullptr, p, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(Api(), nullptr), 1u);
+    EXPECT_EQ(ErrorMessage(), kNoParameters);
+    EXPECT_EQ(c.call(Api(), params), 1u);
+    EXPECT_EQ(ErrorMessage(), std::string(c.name) + " is not available yet.");
+  }
+}
+
+TEST_F(ErrorReporting, ErrorTextIsTranslatedThroughTheHost) {
+  host::TranslationTable table;
+  table.Add(kNoParameters, "Parametre invalide.");
+  table.Add("%s is not available yet.", "%s n'est pas encore disponible.");
+  host::UseTranslations(table);
+  Api().CaptureImages(nullptr);
+  EXPECT_EQ(ErrorMessage(), "Parametre invalide.");
+  Api().GetNumberOfCapturedImages();
+  EXPECT_EQ(ErrorMessage(), "QVDLLGetNumberOfCapturedImages n'est pas encore disponible.");
+}
+
+TEST_F(ErrorReporting, QueriesNotAvailableYetGiveTheirFailureValues) {
+  EXPECT_EQ(Text(Api().GetSupportedModalities), "");
+  EXPECT_EQ(ErrorMessage(), "QVDLLGetSupportedModalities is not available yet.");
+  EXPECT_EQ(Text(Api().GetSupportedClassUIDs), "");
+  EXPECT_EQ(ErrorMessage(), "QVDLLGetSupportedClassUIDs is not available yet.");
+  EXPECT_FALSE(Api().SupportsModality("IO"));
+  EXPECT_EQ(ErrorMessage(), "QVDLLSupportsModality is not available yet.");
+  EXPECT_FALSE(Api().SupportsImageClassUID("1.2.840.10008.5.1.4.1.1.1.3"));
+  EXPECT_EQ(ErrorMessage(), "QVDLLSupportsImageClassUID is not available yet.");
+  EXPECT_EQ(Api().GetNumberOfCapturedImages(), 0);
+  EXPECT_EQ(ErrorMessage(), "QVDLLGetNumberOfCapturedImages is not available yet.");
+}
+
+TEST_F(ErrorReporting, NextImageOnNothingGivesAnEmptyHandleInTheHostsStorage) {
+  host::DatasetHandle storage;
+  std::memset(&storage, 0xCD, sizeof storage);
+  EXPECT_EQ(Api().GetNextImage(&storage), &storage);
+  EXPECT_EQ(storage.dataset, nullptr);
+}
