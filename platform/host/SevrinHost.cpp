@@ -7,6 +7,9 @@
 // With --demo the transcript is also written to <folder>\transcript.txt.
 #include "host/HostSession.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -25,6 +28,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The transcript and the console get the same bytes.
+  _setmode(_fileno(stdout), _O_BINARY);
   host::HostSettings settings;
   bool demo = false;
   std::string out;
