@@ -1,0 +1,14 @@
+#include "support/KSPMouseLeaveTracker.h"
+
+void CKSPMouseLeaveTracker::OnMouseMoveHwnd(HWND window, WPARAM keyFlags, int x, int y) {
+  if (window == nullptr || !IsWindow(window) || m_tracking) return;
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = window;
+  track.dwHoverTime = HOVER_DEFAULT;
+  TrackMouseEvent(&track);
+  m_tracking = true;
+  const LPARAM position = static_cast<LPARAM>((static_cast<uint32_t>(x & 0xFFFF) << 16) | (y & 0xFFFF));
+  PostMessageA(window, m_hoverMessage, keyFlags, position);
+}
