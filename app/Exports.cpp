@@ -20,9 +20,15 @@ HWND hostMainWindow = nullptr;
 CString hostInstallFolder;
 
 void ReportInternalError() noexcept {
+  const char text[] = "An internal error occurred.";
   try {
-    AssignLastErrorText(Translate("An internal error occurred."));
+    AssignLastErrorText(Translate(text));
   } catch (...) {
+    // The failure may be the translation itself.
+    try {
+      AssignLastErrorText(text);
+    } catch (...) {
+    }
   }
 }
 
