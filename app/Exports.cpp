@@ -11,6 +11,7 @@
 #include "app/HostText.h"
 #include "app/ProgramGlobals.h"
 #include "framework/Afx.h"
+#include "support/KSPResourceHandleSwitch.h"
 #include "support/Translator.h"
 
 namespace {
@@ -72,18 +73,6 @@ HINSTANCE ModuleInstance() {
   CWinApp* app = AfxGetApp();
   return app ? app->m_hInstance : AfxGetInstanceHandle();
 }
-
-// Makes the module's resources current for the scope's duration.
-class ModuleResources {
-public:
-  ModuleResources() : m_saved(AfxGetResourceHandle()) { AfxSetResourceHandle(ModuleInstance()); }
-  ~ModuleResources() { AfxSetResourceHandle(m_saved); }
-  ModuleResources(const ModuleResources&) = delete;
-  ModuleResources& operator=(const ModuleResources&) = delete;
-
-private:
-  HINSTANCE m_saved;
-};
 
 const UINT kCaptureError = 1;
 
@@ -166,7 +155,7 @@ void __stdcall QVDLLSetMainWindow(HWND window) {
 void __stdcall QVDLLSetStorageDirectory(const char* folder, const char* name) {
   Guarded([&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    ModuleResources resources;
+    CKSPResourceHandleSwitch resources(ModuleInstance());
     (void)folder;
     (void)name;
     ReportNotAvailable("QVDLLSetStorageDirectory");
@@ -206,7 +195,7 @@ void __stdcall QVDLLSetSaveAsYouGoCallback(SaveAsYouGoCallback callback) {
 UINT __stdcall QVDLLCaptureImages(const void* params) {
   return Guarded(kCaptureError, [&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    ModuleResources resources;
+    CKSPResourceHandleSwitch resources(ModuleInstance());
     return CaptureNotAvailable(params, "QVDLLCaptureImages");
   });
 }
@@ -214,7 +203,7 @@ UINT __stdcall QVDLLCaptureImages(const void* params) {
 UINT __stdcall QVDLLCaptureImagesEX(const void* params, const void* paramsEx) {
   return Guarded(kCaptureError, [&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    ModuleResources resources;
+    CKSPResourceHandleSwitch resources(ModuleInstance());
     (void)paramsEx;
     return CaptureNotAvailable(params, "QVDLLCaptureImagesEX");
   });
@@ -224,7 +213,7 @@ UINT __stdcall QVDLLCaptureImagesInto(void* images, const char* seriesUid, const
                                       const void* paramsEx) {
   return Guarded(kCaptureError, [&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    ModuleResources resources;
+    CKSPResourceHandleSwitch resources(ModuleInstance());
     (void)images;
     (void)seriesUid;
     (void)paramsEx;
@@ -235,7 +224,7 @@ UINT __stdcall QVDLLCaptureImagesInto(void* images, const char* seriesUid, const
 UINT __stdcall QVDLLCaptureEndoSeriesFrom(void* base, const void* params, const void* paramsEx) {
   return Guarded(kCaptureError, [&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    ModuleResources resources;
+    CKSPResourceHandleSwitch resources(ModuleInstance());
     (void)base;
     (void)paramsEx;
     return CaptureNotAvailable(params, "QVDLLCaptureEndoSeriesFrom");
@@ -269,7 +258,7 @@ void __stdcall QVDLLPurgeImages() {
 void __stdcall QVDLLDisplayOptions() {
   Guarded([] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    ModuleResources resources;
+    CKSPResourceHandleSwitch resources(ModuleInstance());
     ReportNotAvailable("QVDLLDisplayOptions");
   });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/Afx.h"
+#include "support/KSPComInitializer.h"
 
 class CSevrinApp : public CWinApp {
 public:
@@ -13,8 +14,7 @@ public:
   int ExitInstance() override;
 
 private:
-  bool m_comInitialized = false;
-  bool m_comUninitializeOwed = false;
+  CKSPComInitializer comInitializer{false};
 };
 
 extern CSevrinApp theApp;
