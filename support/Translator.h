@@ -44,6 +44,13 @@ CString FormatTranslatedV(const char* literal, va_list args);
 // Whether format may stand in for literal under the rule above.
 bool HasSameConversions(const char* literal, const char* format);
 
+// Translates the items of a menu, and of its submenus when recurse is set.
+// The TAB before an accelerator reaches the host as a backslash and a 't',
+// and that pair in the translation comes back as a TAB.
+void TranslateMenuTree(HMENU menu, bool recurse);
+// Null-safe.
+void DeleteAllMenuItems(HMENU menu);
+
 // Stores code and the translated, formatted message as the last error.
 void SetLastErrorText(UINT code, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
 // Stores an already translated and formatted text; the code stays as it was.
