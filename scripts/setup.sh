@@ -91,6 +91,11 @@ start_session() {
     wineboot -i >"$BUILD/wineboot.log" 2>&1 || fail "wineboot failed; see build/wineboot.log"
     wineserver -w
   fi
+  # Unmanaged windows: without a window manager, Wine otherwise waits two
+  # seconds for every shown window it hides (each dialog's end).
+  if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$BUILD/wine-reg.log" 2>&1 </dev/null || true
+  fi
   # A persistent server makes each later wine start quick. Start Wine's own
   # services now, with their output here: started by a test, they would hold
   # the test's output pipe open and ctest would wait for them.

@@ -16,6 +16,8 @@ public:
 
   virtual BOOL InitInstance();
   virtual int ExitInstance();
+  // A module inside a host has no modeless windows of the host to tell.
+  virtual void EnableModeless(BOOL) {}
 
   const char* m_pszAppName = nullptr;
   HINSTANCE m_hInstance = nullptr;

@@ -1,0 +1,455 @@
+#include "framework/CWnd.h"
+
+#include <cstring>
+
+#include "framework/CMenu.h"
+#include "framework/Controls.h"
+#include "framework/ModuleState.h"
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x5345;  // one subclass of ours per window
+
+constinit thread_local CWnd* pendingWindow = nullptr;
+constinit thread_local HHOOK createHook = nullptr;
+constinit thread_local int createHookUsers = 0;
+
+bool IsImeClass(LPCSTR className) {
+  if (IS_INTRESOURCE(className)) return false;
+  return lstrcmpiA(className, "IME") == 0 || lstrcmpiA(className, "MSCTFIME UI") == 0;
+}
+
+}  // namespace
+
+struct WndAccess {
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR reference) {
+    CWnd* object = reinterpret_cast<CWnd*>(reference);
+    if (message != WM_NCDESTROY) return object->Dispatch(message, wParam, lParam);
+    LRESULT result = object->Dispatch(message, wParam, lParam);
+    object->DetachAfterDestroy();
+    (void)window;
+    object->PostNcDestroy();  // may delete the object
+    return result;
+  }
+
+  static LRESULT CALLBACK CreateHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && pendingWindow) {
+      auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
+      if (!IsImeClass(create->lpcs->lpszClass)) {
+        CWnd* window = pendingWindow;
+        pendingWindow = nullptr;
+        window->Attach(reinterpret_cast<HWND>(wParam), true);
+      }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+};
+
+afx::CreateHookScope::CreateHookScope(CWnd* window) : m_pPrevious(pendingWindow) {
+  if (createHookUsers++ == 0)
+    createHook = SetWindowsHookExA(WH_CBT, WndAccess::CreateHookProc, nullptr, GetCurrentThreadId());
+  pendingWindow = window;
+}
+
+afx::CreateHookScope::~CreateHookScope() {
+  pendingWindow = m_pPrevious;
+  if (--createHookUsers == 0 && createHook) {
+    UnhookWindowsHookEx(createHook);
+    createHook = nullptr;
+  }
+}
+
+CWnd::~CWnd() {
+  if (!m_hWnd) return;
+  if (m_created) ::DestroyWindow(m_hWnd);
+  else UnsubclassWindow();
+  // A window of another thread cannot be destroyed from here; forget it.
+  if (m_hWnd) {
+    RemoveWindowSubclass(m_hWnd, WndAccess::SubclassProc, kSubclassId);
+    m_hWnd = nullptr;
+  }
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND window) {
+  DWORD_PTR reference = 0;
+  if (!window || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return nullptr;
+  if (!GetWindowSubclass(window, WndAccess::SubclassProc, kSubclassId, &reference)) return nullptr;
+  return reinterpret_cast<CWnd*>(reference);
+}
+
+void CWnd::Attach(HWND window, bool created) {
+  m_hWnd = window;
+  m_created = created;
+  SetWindowSubclass(window, WndAccess::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void CWnd::DetachAfterDestroy() {
+  RemoveWindowSubclass(m_hWnd, WndAccess::SubclassProc, kSubclassId);
+  m_hWnd = nullptr;
+  m_created = false;
+}
+
+BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                  LPVOID createParam) {
+  return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id, createParam);
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT idOrMenu, LPVOID createParam) {
+  return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(idOrMenu)), createParam);
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int w, int h,
+                    HWND parent, HMENU idOrMenu, LPVOID createParam) {
+  if (m_hWnd) return FALSE;
+  HWND window;
+  {
+    afx::CreateHookScope hook(this);
+    window = CreateWindowExA(exStyle, className, windowName, style, x, y, w, h, parent, idOrMenu,
+                             AfxGetInstanceHandle(), createParam);
+  }
+  if (!window) {
+    // Refused in WM_NCCREATE or WM_CREATE: the window is gone, so is the link.
+    m_hWnd = nullptr;
+    m_created = false;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CWnd::DestroyWindow() {
+  if (!m_hWnd) return FALSE;
+  return ::DestroyWindow(m_hWnd);
+}
+
+BOOL CWnd::SubclassWindow(HWND window) {
+  if (m_hWnd || !::IsWindow(window) || FromHandlePermanent(window)) return FALSE;
+  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return FALSE;
+  Attach(window, false);
+  return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+  if (!parent || !parent->m_hWnd) return FALSE;
+  return SubclassWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id)));
+}
+
+HWND CWnd::UnsubclassWindow() {
+  HWND window = m_hWnd;
+  if (!window) return nullptr;
+  RemoveWindowSubclass(window, WndAccess::SubclassProc, kSubclassId);
+  m_hWnd = nullptr;
+  m_created = false;
+  return window;
+}
+
+LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+  UINT savedMessage = m_message;
+  WPARAM savedWParam = m_wParam;
+  LPARAM savedLParam = m_lParam;
+  m_message = message;
+  m_wParam = wParam;
+  m_lParam = lParam;
+  LRESULT result = WindowProc(message, wParam, lParam);
+  m_message = savedMessage;
+  m_wParam = savedWParam;
+  m_lParam = savedLParam;
+  return result;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefSubclassProc(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::Default() { return DefWindowProc(m_message, m_wParam, m_lParam); }
+
+namespace {
+
+CPoint MousePoint(LPARAM lParam) { return CPoint(lParam); }
+
+// The child a notification comes from, when it is one of ours.
+CWnd* NotifyingChild(HWND parent, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      return lParam ? CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr;
+    case WM_NOTIFY:
+      return CWnd::FromHandlePermanent(reinterpret_cast<NMHDR*>(lParam)->hwndFrom);
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      return item->CtlType == ODT_MENU ? nullptr : CWnd::FromHandlePermanent(item->hwndItem);
+    }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      return item->CtlType == ODT_MENU ? nullptr
+                                       : CWnd::FromHandlePermanent(::GetDlgItem(parent, static_cast<int>(wParam)));
+    }
+    case WM_COMPAREITEM:
+      return CWnd::FromHandlePermanent(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->hwndItem);
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CWnd* child = NotifyingChild(m_hWnd, message, wParam, lParam); child && child != this) {
+    LRESULT result = 0;
+    if (child->OnChildNotify(message, wParam, lParam, &result)) return result;
+  }
+  switch (message) {
+    case WM_CREATE:
+      return OnCreate(reinterpret_cast<LPCREATESTRUCTA>(lParam));
+    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_ERASEBKGND: {
+      CDC dc(reinterpret_cast<HDC>(wParam));
+      return OnEraseBkgnd(&dc);
+    }
+    case WM_SIZE: OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_SIZING: OnSizing(static_cast<UINT>(wParam), reinterpret_cast<RECT*>(lParam)); return TRUE;
+    case WM_MOVE:
+      OnMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      return 0;
+    case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
+    case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0;
+    case WM_ENABLE: OnEnable(static_cast<BOOL>(wParam)); return 0;
+    case WM_TIMER: OnTimer(wParam); return 0;
+    case WM_SETFOCUS: OnSetFocus(reinterpret_cast<HWND>(wParam)); return 0;
+    case WM_KILLFOCUS: OnKillFocus(reinterpret_cast<HWND>(wParam)); return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_SETCURSOR:
+      return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+    case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_RBUTTONDOWN: OnRButtonDown(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_RBUTTONUP: OnRButtonUp(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_RBUTTONDBLCLK: OnRButtonDblClk(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_MBUTTONDOWN: OnMButtonDown(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_MBUTTONUP: OnMButtonUp(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_MBUTTONDBLCLK: OnMButtonDblClk(static_cast<UINT>(wParam), MousePoint(lParam)); return 0;
+    case WM_MOUSEWHEEL:
+      return OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), MousePoint(lParam));
+    case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+    case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_KEYUP: OnKeyUp(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_CHAR: OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_GETDLGCODE: return OnGetDlgCode();
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      auto* bar = dynamic_cast<CScrollBar*>(FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
+      if (message == WM_HSCROLL) OnHScroll(LOWORD(wParam), HIWORD(wParam), bar);
+      else OnVScroll(LOWORD(wParam), HIWORD(wParam), bar);
+      return 0;
+    }
+    case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wParam), MousePoint(lParam)); return 0;
+    case WM_INITMENUPOPUP: {
+      CMenu popup(reinterpret_cast<HMENU>(wParam));
+      OnInitMenuPopup(&popup, LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    }
+    case WM_SYSCOLORCHANGE: OnSysColorChange(); return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_COMMAND:
+      return OnCommand(wParam, lParam) ? 0 : Default();
+    case WM_NOTIFY: {
+      LRESULT result = 0;
+      return OnNotify(wParam, lParam, &result) ? result : Default();
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      CDC dc(reinterpret_cast<HDC>(wParam));
+      return reinterpret_cast<LRESULT>(
+          OnCtlColor(&dc, reinterpret_cast<HWND>(lParam), message - WM_CTLCOLORMSGBOX));
+    }
+    case WM_DRAWITEM:
+      OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      return TRUE;
+    case WM_MEASUREITEM:
+      OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      return TRUE;
+    case WM_COMPAREITEM:
+      return OnCompareItem(static_cast<int>(wParam), reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+    default:
+      return DefWindowProc(message, wParam, lParam);
+  }
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_COMMAND:
+      if (!OnReflectedCommand(HIWORD(wParam))) return FALSE;
+      *result = 0;
+      return TRUE;
+    case WM_NOTIFY:
+      return OnReflectedNotify(reinterpret_cast<NMHDR*>(lParam), result);
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (!OnReflectedScroll(message, LOWORD(wParam), HIWORD(wParam))) return FALSE;
+      *result = 0;
+      return TRUE;
+    case WM_DRAWITEM:
+      if (!OnReflectedDrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam))) return FALSE;
+      *result = TRUE;
+      return TRUE;
+    case WM_MEASUREITEM:
+      if (!OnReflectedMeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam))) return FALSE;
+      *result = TRUE;
+      return TRUE;
+    case WM_COMPAREITEM: {
+      int order = 0;
+      if (!OnReflectedCompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam), &order)) return FALSE;
+      *result = order;
+      return TRUE;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      CDC dc(reinterpret_cast<HDC>(wParam));
+      HBRUSH brush = CtlColor(&dc, message - WM_CTLCOLORMSGBOX);
+      if (!brush) return FALSE;
+      *result = reinterpret_cast<LRESULT>(brush);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+int CWnd::OnCreate(LPCREATESTRUCTA) { return static_cast<int>(Default()); }
+BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
+void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnSizing(UINT, RECT*) { Default(); }
+void CWnd::OnMove(int, int) { Default(); }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
+void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
+void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnSetFocus(HWND) { Default(); }
+void CWnd::OnKillFocus(HWND) { Default(); }
+void CWnd::OnCaptureChanged(HWND) { Default(); }
+BOOL CWnd::OnSetCursor(HWND, UINT, UINT) { return static_cast<BOOL>(Default()); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnMButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnMButtonDblClk(UINT, CPoint) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
+void CWnd::OnMouseLeave() { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnContextMenu(HWND, CPoint) { Default(); }
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+void CWnd::OnSysColorChange() { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
+BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
+HBRUSH CWnd::OnCtlColor(CDC*, HWND, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
+int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT) { return static_cast<int>(Default()); }
+
+HBRUSH CWnd::CtlColor(CDC*, UINT) { return nullptr; }
+BOOL CWnd::OnReflectedCommand(UINT) { return FALSE; }
+BOOL CWnd::OnReflectedNotify(NMHDR*, LRESULT*) { return FALSE; }
+BOOL CWnd::OnReflectedScroll(UINT, UINT, UINT) { return FALSE; }
+BOOL CWnd::OnReflectedDrawItem(LPDRAWITEMSTRUCT) { return FALSE; }
+BOOL CWnd::OnReflectedMeasureItem(LPMEASUREITEMSTRUCT) { return FALSE; }
+BOOL CWnd::OnReflectedCompareItem(LPCOMPAREITEMSTRUCT, int*) { return FALSE; }
+
+void CWnd::ClientToScreen(RECT* r) const {
+  ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2);
+}
+
+void CWnd::ScreenToClient(RECT* r) const {
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2);
+}
+
+CString CWnd::GetWindowText() const {
+  CString text;
+  int length = ::GetWindowTextLengthA(m_hWnd);
+  if (length <= 0) return text;
+  int copied = ::GetWindowTextA(m_hWnd, text.GetBuffer(length), length + 1);
+  text.ReleaseBuffer(copied > 0 ? copied : 0);
+  return text;
+}
+
+CString CWnd::GetDlgItemText(int id) const {
+  HWND item = ::GetDlgItem(m_hWnd, id);
+  CString text;
+  int length = item ? ::GetWindowTextLengthA(item) : 0;
+  if (length <= 0) return text;
+  int copied = ::GetWindowTextA(item, text.GetBuffer(length), length + 1);
+  text.ReleaseBuffer(copied > 0 ? copied : 0);
+  return text;
+}
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
+  DWORD style = GetStyle();
+  DWORD changed = (style & ~remove) | add;
+  if (changed == style) return FALSE;
+  ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(changed));
+  if (swpFlags)
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+  return TRUE;
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags) {
+  DWORD style = GetExStyle();
+  DWORD changed = (style & ~remove) | add;
+  if (changed == style) return FALSE;
+  ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(changed));
+  if (swpFlags)
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+  return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask) const {
+  info->cbSize = sizeof(SCROLLINFO);
+  info->fMask = mask;
+  return ::GetScrollInfo(m_hWnd, bar, info);
+}
+
+BOOL AfxPreTranslateMessage(MSG* msg) {
+  for (HWND window = msg->hwnd; window; window = ::GetParent(window)) {
+    if (CWnd* object = CWnd::FromHandlePermanent(window); object && object->PreTranslateMessage(msg)) return TRUE;
+    if (!(::GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return FALSE;
+}
