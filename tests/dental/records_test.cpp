@@ -14,7 +14,9 @@ TEST(TeethRecords, DefaultsAreEmptyHumanUniversalWithSizeField) {
   EXPECT_EQ(bytes[0], 104);
   EXPECT_EQ(bytes[16], 40);
   for (size_t i = 1; i < sizeof bytes; ++i)
-    if (i != 16) EXPECT_EQ(bytes[i], 0) << i;
+    if (i != 16) {
+      EXPECT_EQ(bytes[i], 0) << i;
+    }
 }
 
 TEST(TeethRecords, MasksAreStoredLittleEndianAtTheirOffsets) {
