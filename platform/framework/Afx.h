@@ -19,3 +19,4 @@
 #include "framework/CommonControls.h"
 #include "framework/Controls.h"
 #include "framework/GdiObjects.h"
+#include "framework/COleDateTime.h"
