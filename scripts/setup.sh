@@ -5,6 +5,9 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build"
 mkdir -p "$BUILD"
+# The machine is shared: at most eight jobs.
+JOBS=$(nproc)
+(( JOBS > 8 )) && JOBS=8
 
 say() { printf '%s\n' "$*" >&2; }
 fail() { say "error: $*"; exit 1; }
@@ -62,7 +65,7 @@ configure_and_build() {
       -DCMAKE_BUILD_TYPE=Release >"$BUILD/configure.log" 2>&1 ||
       { tail -n 40 "$BUILD/configure.log" >&2; fail "configure failed; see build/configure.log"; }
   fi
-  cmake --build "$BUILD" --target "$target" -j"$(nproc)" >"$BUILD/build.log" 2>&1 ||
+  cmake --build "$BUILD" --target "$target" -j"$JOBS" >"$BUILD/build.log" 2>&1 ||
     { grep -E -m 40 'error|Error' "$BUILD/build.log" >&2; fail "build failed; see build/build.log"; }
 }
 
