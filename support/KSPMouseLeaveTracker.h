@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class CWnd;
+
 constexpr UINT WM_MOUSE_ENTERED = 0x2A4;
 
 class CKSPMouseLeaveTracker {
@@ -15,6 +17,8 @@ public:
   // From the owner's WM_MOUSEMOVE. lParam of the posted message holds x in
   // its high and y in its low 16 bits.
   void OnMouseMoveHwnd(HWND window, WPARAM keyFlags, int x, int y);
+  // The same for a window object; nothing for null.
+  void OnMouseMove(CWnd* window, WPARAM keyFlags, int x, int y);
   // From the owner's WM_MOUSELEAVE.
   void Reset() { m_tracking = false; }
   bool IsTracking() const { return m_tracking; }

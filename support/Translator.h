@@ -9,6 +9,12 @@
 
 #include "framework/CString.h"
 
+class CComboBox;
+class CListCtrl;
+class CMenu;
+class CTabCtrl;
+class CWnd;
+
 typedef void(__stdcall* TranslateCallback)(const char* text, char* out, UINT outSize);
 
 class TextTranslator {
@@ -44,6 +50,18 @@ CString FormatTranslatedV(const char* literal, va_list args);
 // Whether format may stand in for literal under the rule above.
 bool HasSameConversions(const char* literal, const char* format);
 
+// The walkers do nothing while translation is off, and ignore null.
+//
+// Translates the text of a window and, depth first in z-order, of its
+// children. A combo box, tab control or list control with an object of its
+// own gets its own walker instead, and its children are not visited.
+void TranslateWindowTree(CWnd* window);
+// Every item, keeping its data and the selection. A combo box whose items
+// hold no strings (owner-drawn without CBS_HASSTRINGS) is left alone.
+void TranslateComboBox(CComboBox* comboBox);
+void TranslateTabCtrl(CTabCtrl* tabCtrl);
+void TranslateListCtrlColumns(CListCtrl* listCtrl);
+void TranslateMenu(CMenu* menu);
 // Translates the items of a menu, and of its submenus when recurse is set.
 // The TAB before an accelerator reaches the host as a backslash and a 't',
 // and that pair in the translation comes back as a TAB.
