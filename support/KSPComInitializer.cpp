@@ -20,7 +20,7 @@ void CKSPComInitializer::Initialize(bool multithreaded) {
   if (m_initialized) return;
   HRESULT hr = multithreaded ? CoInitializeEx(nullptr, COINIT_MULTITHREADED) : CoInitialize(nullptr);
   m_initialized = true;
-  m_owesUninitialize = hr == S_OK || hr == S_FALSE;
+  m_owesUninitialize = OwesUninitializeAfter(hr);
 }
 
 void CKSPComInitializer::Uninitialize() {

@@ -22,6 +22,7 @@ public:
   // Only a call that succeeded (S_OK or S_FALSE) owes an uninitialise; after
   // a failure, uninitialising would tear down someone else's COM.
   bool OwesUninitialize() const { return m_owesUninitialize; }
+  static bool OwesUninitializeAfter(HRESULT result) { return result == S_OK || result == S_FALSE; }
 
 private:
   bool m_initialized = false;

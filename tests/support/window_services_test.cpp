@@ -206,6 +206,14 @@ TEST(ComInitializer, AFailedInitialisationOwesNothing) {
   });
 }
 
+TEST(ComInitializer, OnlySuccessOwesAnUninitialise) {
+  EXPECT_TRUE(CKSPComInitializer::OwesUninitializeAfter(S_OK));
+  EXPECT_TRUE(CKSPComInitializer::OwesUninitializeAfter(S_FALSE));
+  EXPECT_FALSE(CKSPComInitializer::OwesUninitializeAfter(RPC_E_CHANGED_MODE));
+  EXPECT_FALSE(CKSPComInitializer::OwesUninitializeAfter(E_OUTOFMEMORY));
+  EXPECT_FALSE(CKSPComInitializer::OwesUninitializeAfter(E_INVALIDARG));
+}
+
 TEST(ComInitializer, UndoesWhatItDid) {
   OnFreshThread([] {
     CKSPComInitializer com(true);
