@@ -1,0 +1,44 @@
+#include "imaging/OperationFrame.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "support/KSPEscapeChecker.h"
+
+namespace kip {
+namespace {
+
+std::atomic<unsigned> g_pollInterval{kDefaultAbortPollInterval};
+
+double NowMilliseconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return 1000.0 * static_cast<double>(now.QuadPart) / frequency;
+}
+
+}  // namespace
+
+void ResetAbort() { GlobalEscapeChecker.Reset(); }
+
+bool PollAbort() { return GlobalEscapeChecker.CheckForEscape() != 0; }
+
+void SetAbortPollInterval(unsigned milliseconds) { g_pollInterval.store(milliseconds); }
+
+AbortPoller::AbortPoller() : m_interval(g_pollInterval.load()), m_last(NowMilliseconds()) {}
+
+bool AbortPoller::Poll() {
+  if (m_interval) {
+    const double now = NowMilliseconds();
+    if (now - m_last < m_interval) return false;
+    m_last = now;
+  }
+  return PollAbort();
+}
+
+}  // namespace kip

@@ -1,0 +1,209 @@
+#include "imaging/ParallelLoop.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+namespace kip {
+namespace {
+
+std::atomic<unsigned> g_processorOverride{0};
+
+unsigned MachineProcessors() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors ? info.dwNumberOfProcessors : 1;
+}
+
+// One loop handed to the pool. It lives on the caller's stack; the caller
+// returns only after every worker that picked it up has let go of it.
+struct Job {
+  ChunkFunction function = nullptr;
+  void* context = nullptr;
+  uint32_t first = 0;
+  uint32_t last = 0;
+  unsigned processors = 1;
+  uint32_t chunks = 0;
+  std::atomic<uint32_t> nextChunk{0};
+  std::atomic<uint32_t> doneChunks{0};
+  std::atomic<bool> cancelled{false};
+  std::exception_ptr error;
+  std::atomic<bool> errorTaken{false};
+
+  // Chunks 0 .. chunks - 2 are queued; the last is the calling thread's.
+  void RunChunk(uint32_t chunk) {
+    if (!cancelled.load(std::memory_order_relaxed)) {
+      const ChunkBounds bounds = ParallelChunk(first, last, processors, chunk);
+      try {
+        function(context, bounds.begin, bounds.end);
+      } catch (...) {
+        if (!errorTaken.exchange(true)) error = std::current_exception();
+        cancelled.store(true);
+      }
+    }
+    doneChunks.fetch_add(1, std::memory_order_release);
+  }
+
+  // Takes queued chunks until none is left.
+  void Drain() {
+    for (;;) {
+      const uint32_t chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
+      if (chunk + 1 >= chunks) return;
+      RunChunk(chunk);
+    }
+  }
+
+  // The calling thread: its own chunk first, then help with the queue, then
+  // wait for the chunks the workers hold.
+  void RunOnCaller() {
+    RunChunk(chunks - 1);
+    Drain();
+    for (unsigned spins = 0; doneChunks.load(std::memory_order_acquire) < chunks; ++spins) {
+      if (spins < 4096)
+        YieldProcessor();
+      else
+        SwitchToThread();
+    }
+  }
+};
+
+// Workers are started on first use, from an image operation, never from the
+// module's entry point. They hold a reference on the module while they live,
+// and leave after a spell of idleness through FreeLibraryAndExitThread, so an
+// unloaded module never has threads running in its code and nothing ever
+// waits for them under the loader lock.
+class WorkerPool {
+public:
+  static WorkerPool& Instance() {
+    // Never destroyed: its destructor would run under the loader lock.
+    static WorkerPool* pool = new WorkerPool;
+    return *pool;
+  }
+
+  // False when another loop holds the pool (a concurrent caller or a nested
+  // loop); the caller then runs its chunks itself.
+  bool Run(Job& job) {
+    AcquireSRWLockExclusive(&m_lock);
+    if (m_job) {
+      ReleaseSRWLockExclusive(&m_lock);
+      return false;
+    }
+    EnsureWorkers(std::min<unsigned>(job.chunks - 1, kMaxWorkers));
+    m_job = &job;
+    m_users = 0;
+    ++m_generation;
+    ReleaseSRWLockExclusive(&m_lock);
+    WakeAllConditionVariable(&m_wake);
+
+    job.RunOnCaller();
+
+    AcquireSRWLockExclusive(&m_lock);
+    m_job = nullptr;
+    while (m_users) SleepConditionVariableSRW(&m_released, &m_lock, INFINITE, 0);
+    ReleaseSRWLockExclusive(&m_lock);
+    return true;
+  }
+
+private:
+  static constexpr unsigned kMaxWorkers = 63;
+  static constexpr DWORD kIdleMilliseconds = 60000;
+
+  WorkerPool() = default;
+
+  void EnsureWorkers(unsigned wanted) {
+    while (m_workers < wanted) {
+      HMODULE module = nullptr;
+      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&WorkerMain), &module);
+      HANDLE thread = CreateThread(nullptr, 0, &WorkerMain, module, 0, nullptr);
+      if (!thread) {
+        if (module) FreeLibrary(module);
+        return;
+      }
+      CloseHandle(thread);
+      ++m_workers;
+    }
+  }
+
+  static DWORD WINAPI WorkerMain(void* module) {
+    Instance().Serve();
+    FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+    return 0;
+  }
+
+  void Serve() {
+    AcquireSRWLockExclusive(&m_lock);
+    uint64_t seen = m_generation;
+    for (;;) {
+      while (!(m_job && m_generation != seen)) {
+        if (!SleepConditionVariableSRW(&m_wake, &m_lock, kIdleMilliseconds, 0) && !(m_job && m_generation != seen)) {
+          --m_workers;
+          ReleaseSRWLockExclusive(&m_lock);
+          return;
+        }
+      }
+      seen = m_generation;
+      Job* job = m_job;
+      ++m_users;
+      ReleaseSRWLockExclusive(&m_lock);
+      job->Drain();
+      AcquireSRWLockExclusive(&m_lock);
+      if (--m_users == 0) WakeAllConditionVariable(&m_released);
+    }
+  }
+
+  SRWLOCK m_lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE m_released = CONDITION_VARIABLE_INIT;
+  Job* m_job = nullptr;
+  unsigned m_users = 0;
+  unsigned m_workers = 0;
+  uint64_t m_generation = 0;
+};
+
+}  // namespace
+
+unsigned GetParallelProcessorCount() {
+  const unsigned override = g_processorOverride.load();
+  if (override) return override;
+  static const unsigned machine = MachineProcessors();
+  return machine;
+}
+
+void SetParallelProcessorCount(unsigned count) { g_processorOverride.store(count); }
+
+uint32_t ParallelChunkCount(uint32_t first, uint32_t last, unsigned processors) {
+  if (last <= first) return 0;
+  const uint32_t columns = last - first;
+  return columns < processors ? columns : processors;
+}
+
+ChunkBounds ParallelChunk(uint32_t first, uint32_t last, unsigned processors, uint32_t chunk) {
+  const uint32_t columns = last - first;
+  const uint32_t chunks = ParallelChunkCount(first, last, processors);
+  const uint32_t base = columns / chunks, extra = columns % chunks;
+  const uint32_t begin = first + chunk * base + std::min(chunk, extra);
+  return {begin, begin + base + (chunk < extra ? 1 : 0)};
+}
+
+void RunParallelChunks(uint32_t first, uint32_t last, ChunkFunction function, void* context) {
+  if (last <= first) return;
+  const unsigned processors = std::max(1u, GetParallelProcessorCount());
+  const uint32_t chunks = ParallelChunkCount(first, last, processors);
+  if (chunks == 1) {
+    function(context, first, last);
+    return;
+  }
+  Job job;
+  job.function = function;
+  job.context = context;
+  job.first = first;
+  job.last = last;
+  job.processors = processors;
+  job.chunks = chunks;
+  if (!WorkerPool::Instance().Run(job)) job.RunOnCaller();
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+}  // namespace kip
