@@ -20,3 +20,4 @@
 #include "framework/Controls.h"
 #include "framework/GdiObjects.h"
 #include "framework/COleDateTime.h"
+#include "framework/ComPtr.h"

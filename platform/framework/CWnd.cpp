@@ -1,10 +1,13 @@
 #include "framework/CWnd.h"
 
+#include <cstdarg>
 #include <cstring>
+#include <vector>
 
 #include "framework/CMenu.h"
 #include "framework/Controls.h"
 #include "framework/ModuleState.h"
+#include "framework/OleControlSite.h"
 
 namespace {
 
@@ -25,6 +28,11 @@ struct WndAccess {
   static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                        DWORD_PTR reference) {
     CWnd* object = reinterpret_cast<CWnd*>(reference);
+    if (message == WM_DESTROY && object->m_pCtrlSite) {
+      LRESULT result = object->Dispatch(message, wParam, lParam);
+      object->m_pCtrlSite.reset();  // the control goes with its window
+      return result;
+    }
     if (message != WM_NCDESTROY) return object->Dispatch(message, wParam, lParam);
     LRESULT result = object->Dispatch(message, wParam, lParam);
     object->DetachAfterDestroy();
@@ -59,6 +67,8 @@ afx::CreateHookScope::~CreateHookScope() {
     createHook = nullptr;
   }
 }
+
+CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
   if (!m_hWnd) return;
@@ -123,6 +133,144 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 BOOL CWnd::DestroyWindow() {
   if (!m_hWnd) return FALSE;
   return ::DestroyWindow(m_hWnd);
+}
+
+namespace {
+
+// The window an ActiveX control is activated in.
+const char* ControlHostClass(HINSTANCE instance) {
+  static const char name[] = "SevrinControlHost";
+  WNDCLASSA existing;
+  if (!GetClassInfoA(instance, name, &existing)) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = instance;
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);
+  }
+  return name;
+}
+
+}  // namespace
+
+BOOL CWnd::CreateControl(REFCLSID clsid, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                         UINT id) {
+  if (m_hWnd || !parent || !parent->m_hWnd) return FALSE;
+  if (!CreateEx(0, ControlHostClass(AfxGetInstanceHandle()), windowName, style | WS_CHILD | WS_CLIPCHILDREN, rect,
+                parent, id))
+    return FALSE;
+  HRESULT hr = E_FAIL;
+  m_pCtrlSite = afx::OleControlSite::Create(clsid, m_hWnd, id, &hr);
+  if (!m_pCtrlSite) {
+    DestroyWindow();
+    SetLastError(static_cast<DWORD>(hr));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+IUnknown* CWnd::GetControlUnknown() const { return m_pCtrlSite ? m_pCtrlSite->GetControlUnknown() : nullptr; }
+
+namespace {
+
+BSTR ToBstr(const char* text) {
+  if (!text) return SysAllocString(L"");
+  int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  BSTR bstr = SysAllocStringLen(nullptr, length > 0 ? length - 1 : 0);
+  if (bstr && length > 1) MultiByteToWideChar(CP_ACP, 0, text, -1, bstr, length);
+  return bstr;
+}
+
+CString FromBstr(BSTR text) {
+  CString out;
+  int units = text ? static_cast<int>(SysStringLen(text)) : 0;
+  if (units == 0) return out;
+  int length = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return out;
+  WideCharToMultiByte(CP_ACP, 0, text, units, out.GetBuffer(length), length, nullptr, nullptr);
+  out.ReleaseBuffer(length);
+  return out;
+}
+
+void ClearResult(VARTYPE type, void* result) {
+  if (!result) return;
+  switch (type) {
+    case VT_I4: *static_cast<long*>(result) = 0; break;
+    case VT_I2: *static_cast<short*>(result) = 0; break;
+    case VT_BOOL: *static_cast<BOOL*>(result) = FALSE; break;
+    case VT_R8: *static_cast<double*>(result) = 0.0; break;
+    case VT_BSTR: static_cast<CString*>(result)->Empty(); break;
+    default: break;
+  }
+}
+
+HRESULT StoreResult(VARIANT& value, VARTYPE type, void* result) {
+  if (type == VT_EMPTY || !result) return S_OK;
+  HRESULT hr = VariantChangeType(&value, &value, 0, type);
+  if (FAILED(hr)) return hr;
+  switch (type) {
+    case VT_I4: *static_cast<long*>(result) = V_I4(&value); break;
+    case VT_I2: *static_cast<short*>(result) = V_I2(&value); break;
+    case VT_BOOL: *static_cast<BOOL*>(result) = V_BOOL(&value) != VARIANT_FALSE; break;
+    case VT_R8: *static_cast<double*>(result) = V_R8(&value); break;
+    case VT_BSTR: *static_cast<CString*>(result) = FromBstr(V_BSTR(&value)); break;
+    default: return DISP_E_BADVARTYPE;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CWnd::InvokeHelper(DISPID id, WORD flags, VARTYPE resultType, void* result, const BYTE* paramInfo, ...) {
+  ClearResult(resultType, result);
+  IDispatch* dispatch = m_pCtrlSite ? m_pCtrlSite->GetDispatch() : nullptr;
+  if (!dispatch) return E_NOINTERFACE;
+
+  std::vector<VARIANT> args;
+  va_list list;
+  va_start(list, paramInfo);
+  HRESULT hr = S_OK;
+  for (const BYTE* type = paramInfo; type && *type && SUCCEEDED(hr); ++type) {
+    VARIANT arg;
+    VariantInit(&arg);
+    switch (*type) {
+      case VT_I2: V_VT(&arg) = VT_I2; V_I2(&arg) = static_cast<short>(va_arg(list, int)); break;
+      case VT_I4: V_VT(&arg) = VT_I4; V_I4(&arg) = va_arg(list, long); break;
+      case VT_R8: V_VT(&arg) = VT_R8; V_R8(&arg) = va_arg(list, double); break;
+      case VT_BOOL: V_VT(&arg) = VT_BOOL; V_BOOL(&arg) = va_arg(list, BOOL) ? VARIANT_TRUE : VARIANT_FALSE; break;
+      case VT_BSTR:
+        V_VT(&arg) = VT_BSTR;
+        V_BSTR(&arg) = ToBstr(va_arg(list, const char*));
+        if (!V_BSTR(&arg)) hr = E_OUTOFMEMORY;
+        break;
+      default: hr = DISP_E_BADVARTYPE; break;
+    }
+    args.insert(args.begin(), arg);  // dispatch arguments go last to first
+  }
+  va_end(list);
+
+  if (SUCCEEDED(hr)) {
+    DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+    DISPID putId = DISPID_PROPERTYPUT;
+    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      params.rgdispidNamedArgs = &putId;
+      params.cNamedArgs = 1;
+    }
+    VARIANT value;
+    VariantInit(&value);
+    EXCEPINFO exception{};
+    UINT badArg = 0;
+    hr = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                          resultType == VT_EMPTY ? nullptr : &value, &exception, &badArg);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    if (SUCCEEDED(hr)) hr = StoreResult(value, resultType, result);
+    VariantClear(&value);
+  }
+  for (VARIANT& arg : args) VariantClear(&arg);
+  if (FAILED(hr)) ClearResult(resultType, result);
+  return hr;
 }
 
 BOOL CWnd::SubclassWindow(HWND window) {
@@ -392,6 +540,7 @@ BOOL CWnd::OnReflectedScroll(UINT, UINT, UINT) { return FALSE; }
 BOOL CWnd::OnReflectedDrawItem(LPDRAWITEMSTRUCT) { return FALSE; }
 BOOL CWnd::OnReflectedMeasureItem(LPMEASUREITEMSTRUCT) { return FALSE; }
 BOOL CWnd::OnReflectedCompareItem(LPCOMPAREITEMSTRUCT, int*) { return FALSE; }
+BOOL CWnd::OnControlEvent(UINT, DISPID, DISPPARAMS*) { return FALSE; }
 
 void CWnd::ClientToScreen(RECT* r) const {
   ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2);

@@ -15,6 +15,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
+
 #include "framework/CDC.h"
 #include "framework/CRect.h"
 #include "framework/CString.h"
@@ -22,10 +24,21 @@
 
 class CMenu;
 class CScrollBar;
+namespace afx {
+class OleControlSite;
+}
+
+// Parameter types of InvokeHelper, one byte each in a string.
+#define VTS_NONE ""
+#define VTS_I2 "\x02"
+#define VTS_I4 "\x03"
+#define VTS_R8 "\x05"
+#define VTS_BSTR "\x08"  // passed as const char*, converted to a BSTR
+#define VTS_BOOL "\x0B"
 
 class CWnd : public CObject {
 public:
-  CWnd() = default;
+  CWnd();
   // A window the layer created is destroyed with its object; an adopted one
   // is given back its own procedure.
   ~CWnd() override;
@@ -47,6 +60,18 @@ public:
   BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int w, int h,
                 HWND parent, HMENU idOrMenu, LPVOID createParam = nullptr);
   virtual BOOL DestroyWindow();
+  // An ActiveX control by class identifier (CoCreateInstance), activated in
+  // place in a child window of parent that this object then is; its events
+  // go to parent's OnControlEvent. FALSE, with nothing left, when the control
+  // cannot be made; GetLastError then holds the failure's HRESULT.
+  BOOL CreateControl(REFCLSID clsid, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  IUnknown* GetControlUnknown() const;
+  // A dispatch call on the hosted control. paramInfo lists the argument
+  // types (VTS_*) of the variable arguments; the result of type resultType
+  // is stored in *result: long (VT_I4), short (VT_I2), BOOL (VT_BOOL),
+  // double (VT_R8) or CString (VT_BSTR); VT_EMPTY for none. On failure the
+  // result is zero or empty and the HRESULT says why.
+  HRESULT InvokeHelper(DISPID id, WORD flags, VARTYPE resultType, void* result, const BYTE* paramInfo, ...);
   // Adoption of an existing window of this thread, e.g. a dialog's control.
   BOOL SubclassWindow(HWND window);
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
@@ -126,6 +151,9 @@ public:
   virtual BOOL OnReflectedDrawItem(LPDRAWITEMSTRUCT item);
   virtual BOOL OnReflectedMeasureItem(LPMEASUREITEMSTRUCT item);
   virtual BOOL OnReflectedCompareItem(LPCOMPAREITEMSTRUCT item, int* result);
+  // An event of a hosted child control; the arguments are in reverse order,
+  // as in every DISPPARAMS. TRUE when handled.
+  virtual BOOL OnControlEvent(UINT controlId, DISPID event, DISPPARAMS* params);
 
   // One Win32 call each.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
@@ -223,6 +251,7 @@ private:
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void DetachAfterDestroy();
 
+  std::unique_ptr<afx::OleControlSite> m_pCtrlSite;
   bool m_created = false;  // destroyed with the object
   UINT m_message = 0;      // the message being handled, for Default
   WPARAM m_wParam = 0;
