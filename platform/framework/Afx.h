@@ -10,6 +10,7 @@
 #include "framework/Collections.h"
 #include "framework/ModuleState.h"
 #include "framework/SyncObjects.h"
+#include "framework/CCmdUI.h"
 #include "framework/CDC.h"
 #include "framework/CDialog.h"
 #include "framework/CImageList.h"

@@ -528,6 +528,8 @@ void CWnd::OnSysColorChange() { Default(); }
 void CWnd::OnDropFiles(HDROP) { Default(); }
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
+BOOL CWnd::OnUpdateCommandUI(CCmdUI*) { return FALSE; }
+BOOL CWnd::HasCommandHandler(UINT) const { return FALSE; }
 HBRUSH CWnd::OnCtlColor(CDC*, HWND, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }

@@ -22,6 +22,7 @@
 #include "framework/CString.h"
 #include "framework/Collections.h"
 
+class CCmdUI;
 class CMenu;
 class CScrollBar;
 namespace afx {
@@ -135,6 +136,10 @@ public:
   // left); TRUE when handled.
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // Command state for menus (CCmdUI::DoUpdate): TRUE when this window set
+  // the item's state; HasCommandHandler says whether it acts on the command.
+  virtual BOOL OnUpdateCommandUI(CCmdUI* item);
+  virtual BOOL HasCommandHandler(UINT id) const;
   // Parent's handlers for what its children left.
   virtual HBRUSH OnCtlColor(CDC* dc, HWND control, UINT type);
   virtual void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
