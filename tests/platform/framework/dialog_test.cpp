@@ -121,7 +121,9 @@ TEST(ModalDialog, OwnerDrawnControlDrawsItself) {
       CDialog::OnDrawItem(id, item);
     }
     void Script() override {
-      UpdateWindow();
+      // Painted now, whether or not the dialog loop has shown it yet.
+      ShowWindow(SW_SHOWNORMAL);
+      RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       EndDialog(IDOK);
     }
     Button button;

@@ -24,13 +24,13 @@ const char* PlainClass() {
 void PumpFor(DWORD ms) {
   DWORD end = GetTickCount() + ms;
   MSG msg;
-  while (static_cast<int>(end - GetTickCount()) > 0) {
+  do {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
     Sleep(1);
-  }
+  } while (static_cast<int>(end - GetTickCount()) > 0);
 }
 
 class Logged : public CWnd {
@@ -218,8 +218,7 @@ protected:
 };
 
 TEST_F(Reflection, OwnerDrawReachesTheChildAndForeignChildrenReachTheParent) {
-  parent.UpdateWindow();
-  PumpFor(50);
+  parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   EXPECT_EQ(child.drawnId, 11);
   EXPECT_EQ(parent.parentDrawn, 12) << "a window the layer does not own is the parent's to draw";
 }
