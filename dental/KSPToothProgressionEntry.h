@@ -50,3 +50,9 @@ static_assert(offsetof(_KSPToothProgressionEntry, reservedTail) == 60);
 
 // Capture types 2, 3 and 5 run without a prompt per shot.
 bool IsContinuousEntry(const _KSPToothProgressionEntry* entry);
+
+// Translated long text by capture type, "; Always Prompt" appended when the
+// flag is set; empty for a null entry.
+void DescribeProgressionEntry(CString* out, const _KSPToothProgressionEntry* entry);
+// Translated short text by capture type, without the flag.
+void DescribeProgressionEntryBrief(CString* out, const _KSPToothProgressionEntry* entry);
