@@ -1,11 +1,11 @@
-// The module's entry point and its program-wide objects.
+// The module's entry point and its application object.
 //
-// The objects below are constructed in this order when the module is loaded,
-// and destroyed in reverse order after ExitInstance. Program-wide objects of
-// other files need no order: they are constant-initialised or built on first use.
+// Program-wide objects are constructed in the order of app/InitOrder.h, or
+// need no order: constant-initialised, or built on first use.
+#include "app/InitOrder.h"
 #include "app/SevrinApp.h"
 
-CSevrinApp theApp;
+CSevrinApp theApp SEVRIN_INIT_ORDER(kInitOrderApplication);
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   return AfxDllMain(instance, reason, reserved);
