@@ -18,6 +18,7 @@
 #include "framework/CRect.h"
 #include "framework/CWnd.h"
 #include "framework/CommonControls.h"
+#include "framework/DataExchange.h"
 #include "framework/Controls.h"
 #include "framework/GdiObjects.h"
 #include "framework/COleDateTime.h"

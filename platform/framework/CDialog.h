@@ -7,6 +7,7 @@
 #pragma once
 
 #include "framework/CWnd.h"
+#include "framework/DataExchange.h"
 
 constexpr DWORD MLF_NOIDLEMSG = 0x0001;
 constexpr DWORD MLF_NOKICKIDLE = 0x0002;
@@ -27,7 +28,9 @@ public:
   virtual BOOL Create(LPCSTR templateName, CWnd* parent = nullptr);
   virtual BOOL CreateIndirect(const DLGTEMPLATE* dialogTemplate, CWnd* parent = nullptr);
 
+  // Binds the member controls (UpdateData(FALSE)); TRUE: default focus.
   virtual BOOL OnInitDialog();
+  // Ends with IDOK unless the exchange into the members fails.
   virtual void OnOK();
   virtual void OnCancel();
   // Ends a modal run (either loop) with the result.

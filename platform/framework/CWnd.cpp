@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/CMenu.h"
+#include "framework/DataExchange.h"
 #include "framework/Controls.h"
 #include "framework/ModuleState.h"
 #include "framework/OleControlSite.h"
@@ -490,6 +491,12 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL CWnd::UpdateData(BOOL saveAndValidate) {
+  CDataExchange exchange(this, saveAndValidate);
+  DoDataExchange(&exchange);
+  return !exchange.m_bFailed;
+}
 
 int CWnd::OnCreate(LPCREATESTRUCTA) { return static_cast<int>(Default()); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }

@@ -23,6 +23,7 @@
 #include "framework/Collections.h"
 
 class CCmdUI;
+class CDataExchange;
 class CMenu;
 class CScrollBar;
 namespace afx {
@@ -77,6 +78,10 @@ public:
   BOOL SubclassWindow(HWND window);
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
   HWND UnsubclassWindow();
+
+  // Runs DoDataExchange; FALSE when an exchange failed.
+  BOOL UpdateData(BOOL saveAndValidate = TRUE);
+  virtual void DoDataExchange(CDataExchange*) {}
 
   // Dispatch.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

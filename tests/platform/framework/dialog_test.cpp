@@ -72,6 +72,46 @@ TEST(ModalDialog, PostedCommandEndsItWithTheHandlersCode) {
   EXPECT_EQ(dialog.edit.m_hWnd, nullptr) << "adopted controls are let go with their window";
 }
 
+TEST(ModalDialog, DataExchangeBindsTheMemberControls) {
+  struct Dialog : ScriptedDialog {
+    Dialog() : ScriptedDialog(IDD_CONTROLS) {}
+    void DoDataExchange(CDataExchange* dx) override {
+      ++exchanges;
+      saved = dx->m_bSaveAndValidate;
+      DDX_Control(dx, IDC_LIST, list);
+      DDX_Control(dx, IDC_TAB, tab);
+      if (withMissing) DDX_Control(dx, 4242, missing);
+    }
+    BOOL OnInitDialog() override {
+      ScriptedDialog::OnInitDialog();
+      boundAtInit = CWnd::FromHandlePermanent(GetDlgItem(IDC_LIST)) == &list && tab.GetItemCount() == 0;
+      list.AddString("x");
+      return TRUE;
+    }
+    void Script() override {
+      OnOK();
+      if (m_nModalResult == -1) EndDialog(77);  // OK refused to end it
+    }
+    CListBox list;
+    CTabCtrl tab;
+    CWnd missing;
+    bool withMissing = false;
+    bool boundAtInit = false;
+    int exchanges = 0;
+    BOOL saved = TRUE;
+  };
+  Dialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(dialog.boundAtInit);
+  EXPECT_EQ(dialog.exchanges, 2) << "into the controls at init, out of them at OK";
+  EXPECT_TRUE(dialog.saved);
+
+  // A control the template lacks fails the exchange: OK does not end it.
+  Dialog broken;
+  broken.withMissing = true;
+  EXPECT_EQ(broken.DoModal(), 77);
+}
+
 TEST(ModalDialog, KeysGoThroughTheDialogLoop) {
   struct Dialog : ScriptedDialog {
     Dialog(UINT key) : ScriptedDialog(IDD_CONTROLS), key(key) {}
