@@ -8,8 +8,9 @@
 // Dispatch: WindowProc gives each message to a typed virtual handler whose
 // base version does the default processing (Default). Notifications a child
 // sends its parent (WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM, WM_CTLCOLOR*,
-// control WM_COMMAND and WM_NOTIFY) go to the child's object first
-// (OnChildNotify); the parent's handler runs only when the child left them.
+// control WM_COMMAND and WM_NOTIFY, a scroll bar's WM_HSCROLL/WM_VSCROLL) go
+// to the child's object first (OnChildNotify); the parent's handler runs
+// only when the child left them.
 #pragma once
 
 #include <windows.h>
@@ -212,6 +213,8 @@ public:
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
   BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0);
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+  // Handles, not objects: the layer makes no temporary objects for windows
+  // it does not own (FromHandlePermanent gives the object when there is one).
   HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
   HWND GetParent() const { return ::GetParent(m_hWnd); }
   HWND SetParent(HWND parent) { return ::SetParent(m_hWnd, parent); }
@@ -225,6 +228,8 @@ public:
   UINT IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
   HMENU GetMenu() const { return ::GetMenu(m_hWnd); }
   BOOL SetMenu(HMENU menu) { return ::SetMenu(m_hWnd, menu); }
+  // WM_DROPFILES (OnDropFiles) on or off, as DragAcceptFiles does it.
+  void DragAcceptFiles(BOOL accept = TRUE) { ModifyStyleEx(accept ? 0 : WS_EX_ACCEPTFILES, accept ? WS_EX_ACCEPTFILES : 0); }
   HICON SetIcon(HICON icon, BOOL big) { return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big, LPARAM(icon))); }
 
   UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc = nullptr) {
