@@ -7,11 +7,14 @@
 // QVDLLDisplayOptions switch to the module's framework state and resources.
 #include <windows.h>
 
+#include "app/AppSettings.h"
+#include "app/ConfigurationTEETHDEF.h"
 #include "app/HostCallbacks.h"
 #include "app/HostText.h"
 #include "app/ProgramGlobals.h"
 #include "framework/Afx.h"
 #include "support/KSPResourceHandleSwitch.h"
+#include "support/ScopedLock.h"
 #include "support/Translator.h"
 
 namespace {
@@ -118,31 +121,37 @@ UINT __stdcall QVDLLGetErrorMessage(char* buf, UINT size) {
 
 UINT __stdcall QVDLLGetSupportedModalities(char* buf, UINT size) {
   return ReturnText(buf, size, [] {
-    ReportNotAvailable("QVDLLGetSupportedModalities");
-    return CString();
+    CKSPScopedLock guard(&SettingsLock());
+    CString text;
+    TheAppSettings.modalities.JoinEnabledModalities(text, "; ");
+    return text;
   });
 }
 
 UINT __stdcall QVDLLGetSupportedClassUIDs(char* buf, UINT size) {
   return ReturnText(buf, size, [] {
-    ReportNotAvailable("QVDLLGetSupportedClassUIDs");
-    return CString();
+    CKSPScopedLock guard(&SettingsLock());
+    CString text;
+    TheAppSettings.modalities.JoinSupportedClassUIDs(text, "; ");
+    return text;
   });
 }
 
 BOOL __stdcall QVDLLSupportsModality(const char* code) {
   return Guarded(BOOL(FALSE), [&] {
-    (void)code;
-    ReportNotAvailable("QVDLLSupportsModality");
-    return BOOL(FALSE);
+    CString text = ReadHostText(code);
+    if (text.IsEmpty()) return BOOL(TRUE);
+    CKSPScopedLock guard(&SettingsLock());
+    return static_cast<BOOL>(TheAppSettings.modalities.IsModalityEnabled(text));
   });
 }
 
 BOOL __stdcall QVDLLSupportsImageClassUID(const char* uid) {
   return Guarded(BOOL(FALSE), [&] {
-    (void)uid;
-    ReportNotAvailable("QVDLLSupportsImageClassUID");
-    return BOOL(FALSE);
+    CString text = ReadHostText(uid);
+    if (text.IsEmpty()) return BOOL(TRUE);
+    CKSPScopedLock guard(&SettingsLock());
+    return static_cast<BOOL>(TheAppSettings.modalities.SupportsClassUID(text));
   });
 }
 
@@ -156,9 +165,14 @@ void __stdcall QVDLLSetStorageDirectory(const char* folder, const char* name) {
   Guarded([&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CKSPResourceHandleSwitch resources(ModuleInstance());
-    (void)folder;
-    (void)name;
-    ReportNotAvailable("QVDLLSetStorageDirectory");
+    {
+      CKSPScopedLock guard(&SettingsLock());
+      TheAppSettings.storageFolder = ReadHostText(folder);
+      TheAppSettings.storageName = ReadHostText(name);
+    }
+    // Every result is ignored: missing files leave the defaults.
+    TheAppSettings.Load();
+    TeethConfiguration.ReloadIfChanged();
   });
 }
 

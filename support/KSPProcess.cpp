@@ -1,5 +1,7 @@
 #include "support/KSPProcess.h"
 
+#include "app/InitOrder.h"
+
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -7,8 +9,8 @@
 #include <ctime>
 
 // In the order the module builds them at load.
-CKSPCommandLine CommandLine;
-CKSPRandom Random;
+CKSPCommandLine CommandLine SEVRIN_INIT_ORDER(kInitOrderCommandLine);
+CKSPRandom Random SEVRIN_INIT_ORDER(kInitOrderRandom);
 
 namespace {
 

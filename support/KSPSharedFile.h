@@ -23,12 +23,14 @@ public:
 
   uint64_t GetRememberedTime() const { return m_modifiedTime; }
 
+  virtual CString GetFileName() const = 0;
+  // The path to read (true) or to write.
+  virtual CString GetFileNameFor(bool forReading) const;
+
 protected:
   // The derived class's content. Read may get a file that is not open
   // (a missing file that AllowMissingFile lets through).
   virtual bool Read(CKSPBufferedFile& file) = 0;
-  virtual CString GetFileName() const = 0;
-  virtual CString GetFileNameFor(bool forReading) const;
   virtual bool Write(CKSPBufferedFile& file) = 0;
   virtual bool AllowMissingFile() const;
 

@@ -1,12 +1,14 @@
 #include "support/KSPTempFileTracker.h"
 
+#include "app/InitOrder.h"
+
 #include <windows.h>
 
 #include <ctime>
 
 #include "support/KSPPaths.h"
 
-CKSPTempFileTracker TempFileTracker;
+CKSPTempFileTracker TempFileTracker SEVRIN_INIT_ORDER(kInitOrderTempFolders);
 
 CKSPTempFileTracker::CKSPTempFileTracker() {
   SetBaseFolder(nullptr);

@@ -47,14 +47,6 @@ TEST_F(ErrorReporting, ErrorTextIsTranslatedThroughTheHost) {
 }
 
 TEST_F(ErrorReporting, QueriesNotAvailableYetGiveTheirFailureValues) {
-  EXPECT_EQ(Text(Api().GetSupportedModalities), "");
-  EXPECT_EQ(ErrorMessage(), "QVDLLGetSupportedModalities is not available yet.");
-  EXPECT_EQ(Text(Api().GetSupportedClassUIDs), "");
-  EXPECT_EQ(ErrorMessage(), "QVDLLGetSupportedClassUIDs is not available yet.");
-  EXPECT_FALSE(Api().SupportsModality("IO"));
-  EXPECT_EQ(ErrorMessage(), "QVDLLSupportsModality is not available yet.");
-  EXPECT_FALSE(Api().SupportsImageClassUID("1.2.840.10008.5.1.4.1.1.1.3"));
-  EXPECT_EQ(ErrorMessage(), "QVDLLSupportsImageClassUID is not available yet.");
   EXPECT_EQ(Api().GetNumberOfCapturedImages(), 0);
   EXPECT_EQ(ErrorMessage(), "QVDLLGetNumberOfCapturedImages is not available yet.");
 }

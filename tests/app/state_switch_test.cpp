@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/ScratchFolder.h"
 #include "framework/Afx.h"
 #include "support/Translator.h"
 
@@ -17,8 +18,6 @@ UINT __stdcall QVDLLCaptureEndoSeriesFrom(void*, const void*, const void*);
 void __stdcall QVDLLSetStorageDirectory(const char*, const char*);
 void __stdcall QVDLLDisplayOptions();
 UINT __stdcall QVDLLGetTypeDescription(char*, UINT);
-UINT __stdcall QVDLLGetSupportedModalities(char*, UINT);
-BOOL __stdcall QVDLLSupportsModality(const char*);
 int __stdcall QVDLLGetNumberOfCapturedImages();
 void __stdcall QVDLLPurgeImages();
 void __stdcall QVDLLSetTranslateCallback(TranslateCallback);
@@ -49,16 +48,17 @@ struct Case {
 TEST(StateSwitch, SixExportsSwitchToTheModuleAndRestoreTheCaller) {
   char params[1456] = {};
   char text[8];
+  ScratchFolder damaged;
+  ScratchFolder::Write(damaged.File("Test_Sevrin_QVDLL.DAT"), std::vector<unsigned char>(170, 0));
   const std::vector<Case> cases = {
       {"QVDLLCaptureImages", true, [&] { QVDLLCaptureImages(params); }},
       {"QVDLLCaptureImagesEX", true, [&] { QVDLLCaptureImagesEX(params, nullptr); }},
       {"QVDLLCaptureImagesInto", true, [&] { QVDLLCaptureImagesInto(nullptr, nullptr, params, nullptr); }},
       {"QVDLLCaptureEndoSeriesFrom", true, [&] { QVDLLCaptureEndoSeriesFrom(nullptr, params, nullptr); }},
-      {"QVDLLSetStorageDirectory", true, [&] { QVDLLSetStorageDirectory("C:\\nowhere", "Test"); }},
+      // A damaged recently-used list makes the settings load report, and so translate.
+      {"QVDLLSetStorageDirectory", true, [&] { QVDLLSetStorageDirectory(damaged.Path().c_str(), "Test"); }},
       {"QVDLLDisplayOptions", true, [&] { QVDLLDisplayOptions(); }},
       {"QVDLLGetTypeDescription", false, [&] { QVDLLGetTypeDescription(text, sizeof text); }},
-      {"QVDLLGetSupportedModalities", false, [&] { QVDLLGetSupportedModalities(text, sizeof text); }},
-      {"QVDLLSupportsModality", false, [&] { QVDLLSupportsModality("IO"); }},
       {"QVDLLGetNumberOfCapturedImages", false, [&] { QVDLLGetNumberOfCapturedImages(); }},
       {"QVDLLPurgeImages", false, [&] { QVDLLPurgeImages(); }},
   };

@@ -28,6 +28,7 @@ public:
   int reads = 0;
   bool sawClosedFile = false;
   bool failWrite = false;
+  CString GetFileName() const override { return m_path.c_str(); }
 
 protected:
   bool Read(CKSPBufferedFile& file) override {
@@ -36,7 +37,6 @@ protected:
     if (!file.ReadDWord(&value)) value = 42;
     return true;
   }
-  CString GetFileName() const override { return m_path.c_str(); }
   bool Write(CKSPBufferedFile& file) override { return !failWrite && file.WriteDWord(value); }
 
 private:
