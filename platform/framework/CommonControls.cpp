@@ -94,18 +94,25 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
                   CW_USEDEFAULT, CW_USEDEFAULT, parent ? parent->m_hWnd : nullptr, nullptr);
 }
 
+// A tool without an id is the tool window itself, and the notifications
+// (TTN_NEEDTEXT) go to its parent; a tool with an id is a part of the window.
 TTTOOLINFOA CToolTipCtrl::ToolInfo(CWnd* tool, UINT_PTR id) const {
   TTTOOLINFOA info{};
   info.cbSize = TTTOOLINFOA_V2_SIZE;
-  info.hwnd = tool->m_hWnd;
-  info.uId = id ? id : reinterpret_cast<UINT_PTR>(tool->m_hWnd);
-  if (!id) info.uFlags = TTF_IDISHWND;
+  if (id) {
+    info.hwnd = tool->m_hWnd;
+    info.uId = id;
+  } else {
+    info.hwnd = ::GetParent(tool->m_hWnd);
+    info.uId = reinterpret_cast<UINT_PTR>(tool->m_hWnd);
+    info.uFlags = TTF_IDISHWND;
+  }
   return info;
 }
 
+// Mouse messages reach the tip through RelayEvent from PreTranslateMessage.
 BOOL CToolTipCtrl::AddTool(CWnd* tool, const char* text, const RECT* rect, UINT_PTR id) {
   TTTOOLINFOA info = ToolInfo(tool, id);
-  info.uFlags |= TTF_SUBCLASS;
   info.lpszText = const_cast<char*>(text);
   if (rect) info.rect = *rect;
   else if (id) tool->GetClientRect(&info.rect);

@@ -278,6 +278,25 @@ TEST(Window, KindOfTheAttachedObject) {
   EXPECT_EQ(combo.GetLBText(5), "");
 }
 
+TEST(Window, ToolTipToolsNotifyTheToolsParent) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, PlainClass(), "", WS_POPUP, CRect(0, 0, 200, 200), nullptr, 0));
+  CButton button;
+  ASSERT_TRUE(button.Create("b", WS_VISIBLE, CRect(0, 0, 50, 20), &parent, 5));
+  CToolTipCtrl tip;
+  ASSERT_TRUE(tip.Create(&parent, TTS_ALWAYSTIP));
+  ASSERT_TRUE(tip.AddTool(&button));
+  ASSERT_EQ(tip.SendMessage(TTM_GETTOOLCOUNT), 1);
+  TTTOOLINFOA info{};
+  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  ASSERT_TRUE(tip.SendMessage(TTM_ENUMTOOLSA, 0, LPARAM(&info)));
+  EXPECT_EQ(info.hwnd, parent.m_hWnd);
+  EXPECT_EQ(info.uId, reinterpret_cast<UINT_PTR>(button.m_hWnd));
+  EXPECT_TRUE(info.uFlags & TTF_IDISHWND);
+  tip.DelTool(&button);
+  EXPECT_EQ(tip.SendMessage(TTM_GETTOOLCOUNT), 0);
+}
+
 TEST(Window, ScrollInfoAndCapture) {
   CWnd window;
   ASSERT_TRUE(window.CreateEx(0, PlainClass(), "", WS_POPUP | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 100, 100),
