@@ -29,15 +29,16 @@ struct WndAccess {
   static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                        DWORD_PTR reference) {
     CWnd* object = reinterpret_cast<CWnd*>(reference);
-    if (message == WM_DESTROY && object->m_pCtrlSite) {
+    if (object->m_pCtrlSite && (message == WM_DESTROY || message == WM_SIZE)) {
       LRESULT result = object->Dispatch(message, wParam, lParam);
-      object->m_pCtrlSite.reset();  // the control goes with its window
+      if (!object->m_pCtrlSite) return result;
+      if (message == WM_SIZE) object->m_pCtrlSite->FitToHost(window);
+      else object->m_pCtrlSite.reset();  // the control goes with its window
       return result;
     }
     if (message != WM_NCDESTROY) return object->Dispatch(message, wParam, lParam);
     LRESULT result = object->Dispatch(message, wParam, lParam);
     object->DetachAfterDestroy();
-    (void)window;
     object->PostNcDestroy();  // may delete the object
     return result;
   }

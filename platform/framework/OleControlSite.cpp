@@ -274,6 +274,14 @@ void OleControlSite::ConnectEvents(HWND host, UINT controlId) {
 
 OleControlSite::~OleControlSite() { Close(); }
 
+void OleControlSite::FitToHost(HWND host) {
+  ComPtr<IOleInPlaceObject> inPlace;
+  if (!m_object || FAILED(m_object.As(inPlace))) return;
+  RECT area;
+  ::GetClientRect(host, &area);
+  inPlace->SetObjectRects(&area, &area);
+}
+
 IUnknown* OleControlSite::GetControlUnknown() const { return m_object.Get(); }
 
 void OleControlSite::Close() {

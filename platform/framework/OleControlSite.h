@@ -27,6 +27,8 @@ public:
 
   IUnknown* GetControlUnknown() const;
   IDispatch* GetDispatch() const { return m_dispatch.Get(); }
+  // Fits the control's in-place window to the host's client area.
+  void FitToHost(HWND host);
   // Deactivates and closes the control; the site stays until its last
   // reference goes.
   void Close();

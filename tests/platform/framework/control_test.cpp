@@ -21,6 +21,7 @@ struct Seen {
   bool closed = false;
   bool siteReleased = false;
   int liveControls = 0;
+  RECT fittedTo{};
 };
 Seen seen;
 
@@ -146,7 +147,10 @@ public:
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
   STDMETHODIMP InPlaceDeactivate() override { return S_OK; }
   STDMETHODIMP UIDeactivate() override { return S_OK; }
-  STDMETHODIMP SetObjectRects(LPCRECT, LPCRECT) override { return S_OK; }
+  STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT) override {
+    seen.fittedTo = *position;
+    return S_OK;
+  }
   STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
 
   // IDispatch
@@ -354,6 +358,8 @@ TEST_F(Control, CreatedByClassIdAndActivatedInItsOwnChildWindow) {
   EXPECT_TRUE(seen.initNew);
   EXPECT_TRUE(seen.userMode);
   EXPECT_NE(control.GetControlUnknown(), nullptr);
+  control.MoveWindow(0, 0, 60, 40);
+  EXPECT_EQ(CRect(seen.fittedTo), CRect(0, 0, 60, 40)) << "the control follows its window";
 }
 
 TEST_F(Control, DispatchCallsConvertArgumentsAndResults) {
