@@ -19,10 +19,6 @@
 
 namespace {
 
-// Until the settings record takes them over.
-HWND hostMainWindow = nullptr;
-CString hostInstallFolder;
-
 void ReportInternalError() noexcept {
   const char text[] = "An internal error occurred.";
   try {
@@ -158,7 +154,10 @@ BOOL __stdcall QVDLLSupportsImageClassUID(const char* uid) {
 // ---- Set-up by the host
 
 void __stdcall QVDLLSetMainWindow(HWND window) {
-  Guarded([&] { hostMainWindow = window; });
+  Guarded([&] {
+    CKSPScopedLock guard(&SettingsLock());
+    TheAppSettings.mainWindow = window;
+  });
 }
 
 void __stdcall QVDLLSetStorageDirectory(const char* folder, const char* name) {
@@ -177,7 +176,11 @@ void __stdcall QVDLLSetStorageDirectory(const char* folder, const char* name) {
 }
 
 void __stdcall QVDLLSetImageExtensionDirectory(const char* folder) {
-  Guarded([&] { hostInstallFolder = ReadHostText(folder); });
+  Guarded([&] {
+    CString text = ReadHostText(folder);
+    CKSPScopedLock guard(&SettingsLock());
+    TheAppSettings.installFolder = text;
+  });
 }
 
 void __stdcall QVDLLSetTranslateCallback(TranslateCallback callback) {
