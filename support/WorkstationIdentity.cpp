@@ -19,6 +19,8 @@ struct IdentityCaches {
   CString computerName;
   CString volumeSerialText;
   VolumeInformationSource volumeSource = nullptr;
+  bool hostFolderPinned = false;
+  bool computerNamePinned = false;
 };
 
 // Filled on first use by whichever thread comes first.
@@ -93,7 +95,7 @@ CString ComputeHostProgramFolder(const char* argument0, CString* fileName) {
 CString GetHostProgramFolder() {
   IdentityCaches& caches = Caches();
   std::lock_guard<std::recursive_mutex> guard(caches.lock);
-  if (caches.hostFolder.IsEmpty())
+  if (caches.hostFolder.IsEmpty() && !caches.hostFolderPinned)
     caches.hostFolder = ComputeHostProgramFolder(CommandLine.GetArgument(0), &caches.hostFileName);
   return caches.hostFolder;
 }
@@ -152,7 +154,7 @@ CString GetWorkstationNameEx(bool preferRemote) {
   }
   IdentityCaches& caches = Caches();
   std::lock_guard<std::recursive_mutex> guard(caches.lock);
-  if (caches.computerName.IsEmpty()) caches.computerName = NameFromApi(GetComputerNameA);
+  if (caches.computerName.IsEmpty() && !caches.computerNamePinned) caches.computerName = NameFromApi(GetComputerNameA);
   return caches.computerName;
 }
 
@@ -227,9 +229,25 @@ void SetVolumeInformationSource(VolumeInformationSource source) {
   caches.volumeSource = source;
 }
 
+void PinHostProgramFolder(const char* folder) {
+  IdentityCaches& caches = Caches();
+  std::lock_guard<std::recursive_mutex> guard(caches.lock);
+  caches.hostFolderPinned = folder != nullptr;
+  caches.hostFolder = folder;
+  caches.hostFileName.Empty();
+}
+
+void PinComputerName(const char* name) {
+  IdentityCaches& caches = Caches();
+  std::lock_guard<std::recursive_mutex> guard(caches.lock);
+  caches.computerNamePinned = name != nullptr;
+  caches.computerName = name;
+}
+
 void ResetWorkstationIdentityCaches() {
   IdentityCaches& caches = Caches();
   std::lock_guard<std::recursive_mutex> guard(caches.lock);
+  caches.hostFolderPinned = caches.computerNamePinned = false;
   caches.hostFolder.Empty();
   caches.hostFileName.Empty();
   caches.remoteClientName.Empty();

@@ -37,7 +37,10 @@ DWORD GetVolumeSerialFromFolderFiles(const char* folder);
 // Serial of "C:\" in upper-case hexadecimal; the form of the first call stays.
 CString GetVolumeSerialText(bool padded);
 
-// Test seams: the source of volume information, and forgetting the caches.
+// Test seams: the source of volume information, values pinned in place of
+// what the system says (null unpins), and forgetting the caches.
 typedef bool (*VolumeInformationSource)(const char* root, CString* label, DWORD* serial);
 void SetVolumeInformationSource(VolumeInformationSource source);
+void PinHostProgramFolder(const char* folder);
+void PinComputerName(const char* name);
 void ResetWorkstationIdentityCaches();

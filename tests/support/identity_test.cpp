@@ -105,6 +105,15 @@ TEST_F(IdentityTest, RemoteSessionNamesTheClientOnlyWhenAsked) {
   EXPECT_EQ(GetRemoteClientName(), "THIN-CLIENT-7");  // kept for the process
 }
 
+TEST_F(IdentityTest, PinnedValuesStandInForTheSystems) {
+  PinHostProgramFolder("C:\\Clinic\\Host");
+  PinComputerName("XRAY-ROOM-2");
+  EXPECT_EQ(GetHostProgramFolder(), "C:\\Clinic\\Host");
+  EXPECT_EQ(GetWorkstationName(), "XRAY-ROOM-2");
+  PinComputerName(nullptr);
+  EXPECT_EQ(GetWorkstationName(), ComputerName());
+}
+
 TEST_F(IdentityTest, UserName) {
   char buffer[256] = {};
   DWORD size = sizeof buffer;
