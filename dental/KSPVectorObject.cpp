@@ -109,7 +109,6 @@ void CKSPVectorObject::CenterOnOrigin() {
 
 void CKSPVectorObject::Normalize() {
   CenterOnOrigin();
-  CenterOnOrigin();
   Scale(NormalizingScale(GetBounds()));
 }
 
