@@ -73,9 +73,10 @@ void HostSession::WriteReport(std::ostream& out) const {
     UINT size = getter(nullptr, 0);
     out << name << ": " << Quoted(ReadString(getter)) << " (size " << size << ")\n";
   };
-  // A query that fails says why in the error message.
+  // A query that fails may say why in the error message.
   auto why = [&](bool failed) {
-    if (failed) out << "    error message: " << Quoted(ErrorMessage()) << "\n";
+    std::string reason = failed ? ErrorMessage() : std::string();
+    if (!reason.empty()) out << "    error message: " << Quoted(reason) << "\n";
   };
   out << "QVDLLGetType: " << api.GetType() << "\n";
   text("QVDLLGetDescriptiveName", api.GetDescriptiveName);
@@ -89,12 +90,10 @@ void HostSession::WriteReport(std::ostream& out) const {
   for (const char* code : {"IO", "CR", "MR"}) {
     BOOL yes = api.SupportsModality(code);
     out << "QVDLLSupportsModality(" << Quoted(code) << "): " << yes << "\n";
-    why(!yes);
   }
   const char* intraOral = "1.2.840.10008.5.1.4.1.1.1.3";
   BOOL yes = api.SupportsImageClassUID(intraOral);
   out << "QVDLLSupportsImageClassUID(" << Quoted(intraOral) << "): " << yes << "\n";
-  why(!yes);
   int count = api.GetNumberOfCapturedImages();
   out << "QVDLLGetNumberOfCapturedImages: " << count << "\n";
   why(count <= 0);
