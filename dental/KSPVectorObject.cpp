@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/CDC.h"
+
 CKSPVectorObjectEntry& CKSPVectorObjectEntry::operator=(const CKSPVectorObjectEntry& other) {
   if (this != &other) m_points = other.m_points;
   return *this;
@@ -110,6 +112,10 @@ void CKSPVectorObject::CenterOnOrigin() {
 void CKSPVectorObject::Normalize() {
   CenterOnOrigin();
   Scale(NormalizingScale(GetBounds()));
+}
+
+void CKSPVectorObject::Draw(CDC* dc, int left, int top, int right, int bottom, bool asStored) {
+  if (dc) Draw(dc->GetSafeHdc(), left, top, right, bottom, asStored);
 }
 
 void CKSPVectorObject::Draw(HDC dc, int left, int top, int right, int bottom, bool asStored) {

@@ -9,6 +9,8 @@
 
 #include "dental/KSPRealGeometry.h"
 
+class CDC;
+
 // One polygon.
 class CKSPVectorObjectEntry {
 public:
@@ -71,6 +73,8 @@ public:
 
   // Fits the outline into the rectangle, centred on it; asStored redraws
   // the points last placed.
+  // Polygons use the DC's current pen and brush.
+  void Draw(CDC* dc, int left, int top, int right, int bottom, bool asStored);
   void Draw(HDC dc, int left, int top, int right, int bottom, bool asStored);
 
 private:

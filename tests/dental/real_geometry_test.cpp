@@ -2,6 +2,7 @@
 
 #include "dental/KSPRealGeometry.h"
 #include "dental/KSPVectorObject.h"
+#include "framework/CDC.h"
 
 namespace {
 
@@ -136,4 +137,26 @@ TEST(VectorObject, DrawsFittedAndCentredInTheRectangle) {
   EXPECT_EQ(points[0].x, -25);  // -25.25
   EXPECT_EQ(points[2].y, -9);   // -9.5
   ::DeleteDC(dc);
+}
+
+TEST(VectorObject, PaintsWithTheCurrentBrush) {
+  CKSPVectorObject outline = Rectangle(0, 0, 10, 20);
+  outline.Normalize();
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 100, 100);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = dc.SelectObject(bitmap);
+  RECT all = {0, 0, 100, 100};
+  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  HGDIOBJ oldBrush = dc.SelectStockObject(BLACK_BRUSH);
+  outline.Draw(&dc, 0, 0, 100, 100, false);
+  EXPECT_EQ(::GetPixel(dc, 50, 50), RGB(0, 0, 0));
+  EXPECT_EQ(::GetPixel(dc, 10, 50), RGB(255, 255, 255));
+  EXPECT_EQ(::GetPixel(dc, 90, 50), RGB(255, 255, 255));
+  dc.SelectObject(oldBrush);
+  dc.SelectObject(oldBitmap);
+  ::DeleteObject(bitmap);
+  outline.Draw(static_cast<CDC*>(nullptr), 0, 0, 10, 10, false);
 }
