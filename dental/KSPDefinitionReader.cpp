@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "support/Translator.h"
 
@@ -119,13 +120,12 @@ bool CKSPDefinitionReader::ReadFlip(std::uint32_t* flipX, std::uint32_t* flipY) 
 bool CKSPDefinitionReader::ReadObjects(CKSPVectorObject* outline, std::uint32_t count, bool real) {
   // Polygons are added one by one as their words come, so a count larger
   // than the file ends at its first missing word.
-  for (std::uint32_t i = 0; i < count; ++i) {
-    CKSPVectorObjectEntry* polygon = outline->AddEntry();
-    if (!polygon) {
-      SetLastErrorText(0, "Out of memory");
-      return false;
-    }
-    if (!ReadPolygon(polygon, real)) return false;
+  try {
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (!ReadPolygon(outline->AddEntry(), real)) return false;
+  } catch (const std::bad_alloc&) {
+    SetLastErrorText(0, "Out of memory");
+    return false;
   }
   return true;
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "dental/TeethSet.h"
 #include "support/ResizeRect.h"
+#include "support/StringUtilities.h"
+#include "support/Translator.h"
 
 void CKLPLayoutTile::CopyFrom(const CKLPLayoutTile& source) {
   CopyContentFrom(source);
@@ -53,4 +56,25 @@ void CKLPLayoutTile::ResizeByHandle(int handle, int dx, int dy) {
   RECT resized;
   ResizeRectByHandle(&resized, m_rect, handle, dx, dy, 1, 1);
   m_rect = resized;
+}
+
+CString GetLayoutTileToolTipText(const CKLPLayoutTile* tile, const TeethSet& displaySet,
+                                 LayoutTileDescriber describer) {
+  CString text;
+  if (!tile) return text;
+  if (!tile->m_modality.IsEmpty())
+    AppendFormattedWithSeparator(text, "\n", "%s",
+                                 FormatTranslated("Modality: %s", tile->m_modality.GetString()).GetString());
+  if (tile->m_permanentMask != 0 || tile->m_deciduousMask != 0) {
+    CString teeth;
+    DescribeTeethMasks(&teeth, tile->m_permanentMask, tile->m_deciduousMask, displaySet.chartType, nullptr,
+                       displaySet.permanentNumbering, displaySet.deciduousNumbering);
+    AppendFormattedWithSeparator(text, "\n", "%s", FormatTranslated("Teeth: %s", teeth.GetString()).GetString());
+  }
+  if (describer) {
+    CString shot;
+    describer(&shot, tile);
+    if (!shot.IsEmpty()) AppendFormattedWithSeparator(text, "\n", "%s", shot.GetString());
+  }
+  return text;
 }

@@ -7,6 +7,8 @@
 
 #include "framework/CString.h"
 
+struct TeethSet;
+
 class CKLPLayoutTile {
 public:
   explicit CKLPLayoutTile(std::uint64_t id = 0) : m_id(id) {}
@@ -44,3 +46,11 @@ public:
   std::uint32_t m_trailing1 = 0;
   std::uint32_t m_trailing2 = 0;
 };
+
+// Describes a shot for its tool tip; the capture flow installs one.
+using LayoutTileDescriber = CString* (*)(CString* result, const CKLPLayoutTile* tile);
+
+// Lines of modality, teeth (in the display set's chart and numbering) and
+// the describer's text.
+CString GetLayoutTileToolTipText(const CKLPLayoutTile* tile, const TeethSet& displaySet,
+                                 LayoutTileDescriber describer);

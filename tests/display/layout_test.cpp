@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dental/TeethSet.h"
 #include "display/KLPLayout.h"
 
 namespace {
@@ -167,4 +168,28 @@ TEST(Layout, MatchingTiles) {
   EXPECT_EQ(layout.FindBestMatchingTile(nullptr, 0, 0, Tooth(3) | Tooth(4), 0, 0.25), b);
   CKLPLayout empty;
   EXPECT_EQ(empty.FindBestMatchingTile(nullptr, 0, 0, 0, 0, 0.25), nullptr);
+}
+
+namespace {
+
+CString* DescribeShot(CString* result, const CKLPLayoutTile* tile) {
+  result->Format("Shot %llu", static_cast<unsigned long long>(tile->GetID()));
+  return result;
+}
+
+CString* DescribeNothing(CString* result, const CKLPLayoutTile*) { return result; }
+
+}  // namespace
+
+TEST(LayoutTile, ToolTipText) {
+  CKLPLayoutTile tile(4);
+  TeethSet british(TeethChartHuman, ToothNumberingBritish, 0, 0, 0);
+  EXPECT_STREQ(GetLayoutTileToolTipText(&tile, british, nullptr), "");
+  EXPECT_STREQ(GetLayoutTileToolTipText(&tile, british, DescribeShot), "Shot 4");
+  tile.m_modality = "IO";
+  tile.m_permanentMask = Tooth(1) | Tooth(2);
+  EXPECT_STREQ(GetLayoutTileToolTipText(&tile, british, DescribeShot), "Modality: IO\nTeeth: 18, 17\nShot 4");
+  tile.m_modality = "";
+  EXPECT_STREQ(GetLayoutTileToolTipText(&tile, british, DescribeNothing), "Teeth: 18, 17");
+  EXPECT_STREQ(GetLayoutTileToolTipText(nullptr, british, DescribeShot), "");
 }
