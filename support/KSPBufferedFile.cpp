@@ -68,6 +68,7 @@ BOOL CKSPBufferedFile::Open(const char* path, int flags, int sharing, bool writi
   m_position = 0;
   m_mark = 0;
   m_eof = false;
+  m_writeFailed = false;
   m_name = path;
   if (m_handle != -1 && append) {
     long end = _lseek(m_handle, 0, SEEK_END);
@@ -89,7 +90,7 @@ BOOL CKSPBufferedFile::Close() {
   m_handle = -1;
   m_bufferPos = -1;
   m_bufferFill = 0;
-  return flushed && closed;
+  return flushed && closed && !m_writeFailed;
 }
 
 BOOL CKSPBufferedFile::Flush() {
@@ -108,7 +109,12 @@ BOOL CKSPBufferedFile::FlushWriteBuffer() {
   if (m_bufferPos < 1) return TRUE;
   if (!IsOpen() || !m_buffer) return FALSE;
   int written = _write(m_handle, m_buffer.get(), static_cast<unsigned>(m_bufferPos));
-  if (written != m_bufferPos) return FALSE;
+  if (written != m_bufferPos) {
+    // Part of the buffer may be in the file: the file is no longer what the
+    // caller wrote, whatever follows.
+    m_writeFailed = true;
+    return FALSE;
+  }
   m_bufferPos = -1;
   m_bufferFill = 0;
   return TRUE;
@@ -146,7 +152,10 @@ BOOL CKSPBufferedFile::GetBufferedByte(BYTE* value) {
 BOOL CKSPBufferedFile::PutBufferedByte(BYTE value) {
   if (!IsOpen()) return FALSE;
   if (!m_buffer) {
-    if (_write(m_handle, &value, 1) != 1) return FALSE;
+    if (_write(m_handle, &value, 1) != 1) {
+      m_writeFailed = true;
+      return FALSE;
+    }
     ++m_position;
     return TRUE;
   }
@@ -316,6 +325,7 @@ int CKSPBufferedFile::WriteDirect(const void* buffer, int count) {
   if (!Flush()) return -1;
   int start = m_position;
   int written = count > 0 ? _write(m_handle, buffer, static_cast<unsigned>(count)) : 0;
+  if (written != count) m_writeFailed = true;
   if (written < 1) return written;
   if (Seek(start + written) < 0) return -1;
   return written;
@@ -325,7 +335,7 @@ int CKSPBufferedFile::Tell() const { return IsOpen() ? m_position : -1; }
 
 int CKSPBufferedFile::Reposition(int origin, long offset) {
   if (!IsOpen()) return -1;
-  Flush();
+  if (!Flush()) return -1;  // the pending bytes stay, and so does the failure
   DiscardReadBuffer();
   long at = _lseek(m_handle, offset, origin);
   if (at < 0) return -1;

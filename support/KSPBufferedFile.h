@@ -41,8 +41,8 @@ public:
   virtual BOOL IsOpenForWriting() const;
   virtual BOOL IsAppending() const;
   virtual BOOL FileExisted() const;
-  // True when nothing was open; otherwise whether the pending bytes and the
-  // close itself went through.
+  // True when nothing was open; otherwise whether every byte written since
+  // the open reached the file and the close itself went through.
   virtual BOOL Close();
   virtual BOOL Flush();
   virtual void DiscardReadBuffer();
@@ -174,6 +174,8 @@ private:
   CString m_name;
   int m_mark = 0;
   bool m_eof = false;
+  // A write to the handle fell short since the open; Close then fails.
+  bool m_writeFailed = false;
 };
 
 // Size of the named file; 0 when it has no status.

@@ -349,3 +349,25 @@ TEST_F(BufferedFileTest, LargeWritesCrossTheBufferAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device that takes no byte, as a full disk would (under Wine the Unix
+// /dev/full is reachable as a path).
+constexpr char kFullDevice[] = "Z:\\dev\\full";
+
+TEST(BufferedFileOnAFullDisk, EveryShortWriteShowsAtTheClose) {
+  CKSPBufferedFile file(64);
+  if (!file.OpenWrite(kFullDevice, kShareDenyNone, FALSE)) GTEST_SKIP() << "no full device here";
+  std::vector<unsigned char> data(1000, 7);
+  EXPECT_LT(file.WriteBytes(data.data(), int(data.size())), int(data.size()));
+  EXPECT_EQ(file.Seek(0), -1);  // the pending bytes are not dropped silently
+  EXPECT_FALSE(file.Close());
+
+  CKSPBufferedFile small(kDefaultFileBufferSize);
+  ASSERT_TRUE(small.OpenWrite(kFullDevice, kShareDenyNone, FALSE));
+  EXPECT_TRUE(small.WriteDWord(uint32_t(1)));  // only buffered so far
+  EXPECT_FALSE(small.Close());
+}
+
+}  // namespace
