@@ -1,0 +1,522 @@
+#include "JpegLossless.h"
+
+#include "Error.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace Kx::Jpeg {
+namespace {
+
+constexpr int kSymbols = 17;  // difference categories 0 to 16
+
+int Category(int d) {
+  unsigned m = static_cast<unsigned>(d < 0 ? -d : d);
+  return m ? 32 - __builtin_clz(m) : 0;
+}
+
+// ------------------------------------------------------------ Huffman table
+
+struct HuffmanSpec {
+  uint8_t bits[17] = {};  // bits[l]: codes of length l
+  std::vector<uint8_t> values;
+};
+
+struct EncodeTable {
+  uint16_t code[kSymbols] = {};
+  uint8_t size[kSymbols] = {};
+};
+
+// Code lengths from frequencies, limited to 16 bits (T.81 Annex K.2).
+HuffmanSpec BuildSpec(const uint64_t (&counts)[kSymbols]) {
+  constexpr int n = kSymbols + 1;  // one reserved symbol keeps all-ones codes out
+  uint64_t freq[n];
+  int codesize[n] = {}, others[n];
+  for (int i = 0; i < kSymbols; ++i) freq[i] = counts[i];
+  freq[kSymbols] = 1;
+  std::fill(std::begin(others), std::end(others), -1);
+  while (true) {
+    int c1 = -1, c2 = -1;
+    for (int i = 0; i < n; ++i)
+      if (freq[i] && (c1 < 0 || freq[i] <= freq[c1])) c1 = i;
+    for (int i = 0; i < n; ++i)
+      if (freq[i] && i != c1 && (c2 < 0 || freq[i] <= freq[c2])) c2 = i;
+    if (c2 < 0) break;
+    freq[c1] += freq[c2];
+    freq[c2] = 0;
+    ++codesize[c1];
+    while (others[c1] >= 0) {
+      c1 = others[c1];
+      ++codesize[c1];
+    }
+    others[c1] = c2;
+    ++codesize[c2];
+    while (others[c2] >= 0) {
+      c2 = others[c2];
+      ++codesize[c2];
+    }
+  }
+  int bits[40] = {};
+  for (int i = 0; i < n; ++i)
+    if (codesize[i]) ++bits[codesize[i]];
+  for (int i = 39; i > 16; --i) {
+    while (bits[i] > 0) {
+      int j = i - 2;
+      while (bits[j] == 0) --j;
+      bits[i] -= 2;
+      bits[i - 1] += 1;
+      bits[j + 1] += 2;
+      bits[j] -= 1;
+    }
+  }
+  int i = 16;
+  while (bits[i] == 0) --i;
+  bits[i] -= 1;  // drop the reserved symbol
+  HuffmanSpec spec;
+  for (int l = 1; l <= 16; ++l) spec.bits[l] = static_cast<uint8_t>(bits[l]);
+  for (int size = 1; size < 40; ++size)
+    for (int s = 0; s < kSymbols; ++s)
+      if (codesize[s] == size) spec.values.push_back(static_cast<uint8_t>(s));
+  return spec;
+}
+
+EncodeTable MakeEncodeTable(const HuffmanSpec& spec) {
+  EncodeTable t;
+  uint32_t code = 0;
+  size_t k = 0;
+  for (int l = 1; l <= 16; ++l) {
+    for (int i = 0; i < spec.bits[l]; ++i, ++k) {
+      t.code[spec.values[k]] = static_cast<uint16_t>(code++);
+      t.size[spec.values[k]] = static_cast<uint8_t>(l);
+    }
+    code <<= 1;
+  }
+  return t;
+}
+
+// ------------------------------------------------------------ encoding
+
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
+  void Put(uint32_t value, int count) {
+    acc_ = (acc_ << count) | value;
+    bits_ += count;
+    if (bits_ >= 32) Drain(32);
+  }
+  void Finish() {
+    int pad = (8 - bits_ % 8) % 8;
+    acc_ = (acc_ << pad) | ((1u << pad) - 1);
+    bits_ += pad;
+    while (bits_ >= 8) Drain(8);
+  }
+
+ private:
+  void Drain(int count) {
+    while (count > 0) {
+      bits_ -= 8;
+      count -= 8;
+      auto byte = static_cast<uint8_t>(acc_ >> bits_);
+      out_->push_back(byte);
+      if (byte == 0xFF) out_->push_back(0);
+    }
+    acc_ &= (uint64_t{1} << bits_) - 1;
+  }
+  std::vector<uint8_t>* out_;
+  uint64_t acc_ = 0;
+  int bits_ = 0;
+};
+
+void Marker(std::vector<uint8_t>* out, uint8_t m) { out->insert(out->end(), {0xFF, m}); }
+void Word(std::vector<uint8_t>* out, uint32_t w) {
+  out->push_back(static_cast<uint8_t>(w >> 8));
+  out->push_back(static_cast<uint8_t>(w));
+}
+
+// The prediction differences, first-order prediction from the left.
+template <class T>
+void Differences(const T* s, const FrameInfo& f, int16_t* diffs) {
+  const size_t nc = f.components, row = size_t{f.width} * nc;
+  const int initial = 1 << (f.precision - 1);
+  for (size_t y = 0; y < f.height; ++y) {
+    const T* line = s + y * row;
+    int16_t* d = diffs + y * row;
+    for (size_t c = 0; c < nc; ++c) {
+      int predicted = y == 0 ? initial : line[c - row];
+      d[c] = static_cast<int16_t>(static_cast<uint16_t>(line[c] - predicted));
+    }
+    for (size_t i = nc; i < row; ++i) d[i] = static_cast<int16_t>(static_cast<uint16_t>(line[i] - line[i - nc]));
+  }
+}
+
+template <class T>
+HRESULT Encode(const T* samples, const FrameInfo& f, std::vector<uint8_t>* out) {
+  if (f.width == 0 || f.height == 0 || f.width > 65535 || f.height > 65535 ||
+      (f.components != 1 && f.components != 3) || f.precision < 2 || f.precision > 16 ||
+      (sizeof(T) == 1 && f.precision > 8))
+    return Fail(E_INVALIDARG, "A JPEG lossless frame of %u x %u, %u components, %u bits cannot be made.",
+                f.width, f.height, f.components, f.precision);
+  const size_t count = size_t{f.width} * f.height * f.components;
+  try {
+    std::vector<int16_t> diffs(count);
+    Differences(samples, f, diffs.data());
+    // A difference of 32768 (mod 2^16) reads as -32768 here; both are category 16.
+    uint64_t counts[kSymbols] = {};
+    for (int16_t d : diffs) ++counts[d == -32768 ? 16 : Category(d)];
+    HuffmanSpec spec = BuildSpec(counts);
+    EncodeTable table = MakeEncodeTable(spec);
+
+    out->clear();
+    out->reserve(count * (f.precision + 7) / 8 / 2 + 1024);
+    Marker(out, 0xD8);  // SOI
+    Marker(out, 0xC3);  // SOF3: lossless, Huffman
+    Word(out, 8 + 3 * f.components);
+    out->push_back(static_cast<uint8_t>(f.precision));
+    Word(out, f.height);
+    Word(out, f.width);
+    out->push_back(static_cast<uint8_t>(f.components));
+    for (uint32_t c = 0; c < f.components; ++c) out->insert(out->end(), {uint8_t(c + 1), 0x11, 0});
+    Marker(out, 0xC4);  // DHT
+    Word(out, 2 + 1 + 16 + spec.values.size());
+    out->push_back(0x00);
+    out->insert(out->end(), spec.bits + 1, spec.bits + 17);
+    out->insert(out->end(), spec.values.begin(), spec.values.end());
+    Marker(out, 0xDA);  // SOS
+    Word(out, 6 + 2 * f.components);
+    out->push_back(static_cast<uint8_t>(f.components));
+    for (uint32_t c = 0; c < f.components; ++c) out->insert(out->end(), {uint8_t(c + 1), 0x00});
+    out->insert(out->end(), {1, 0, 0});  // predictor 1, Se 0, Ah 0 Al 0
+
+    BitWriter w(out);
+    for (int16_t d : diffs) {
+      int s = d == -32768 ? 16 : Category(d);
+      uint32_t code = table.code[s];
+      if (s == 0 || s == 16) {
+        w.Put(code, table.size[s]);
+      } else {
+        uint32_t extra = static_cast<uint32_t>(d < 0 ? d - 1 : d) & ((1u << s) - 1);
+        w.Put((code << s) | extra, table.size[s] + s);
+      }
+    }
+    w.Finish();
+    Marker(out, 0xD9);  // EOI
+  } catch (const std::bad_alloc&) {
+    return Fail(E_OUTOFMEMORY);
+  }
+  return S_OK;
+}
+
+// ------------------------------------------------------------ decoding
+
+HRESULT Corrupt(const char* why) { return Fail(E_INVALIDARG, "The JPEG lossless data is not valid: %s.", why); }
+
+struct DecodeTable {
+  bool present = false;
+  // Fast lookup of codes up to 9 bits: symbol and length, 0 length = slow path.
+  std::array<uint8_t, 512> fastSymbol{};
+  std::array<uint8_t, 512> fastLength{};
+  int32_t maxcode[18] = {};
+  int32_t valptr[17] = {};
+  int32_t mincode[17] = {};
+  std::vector<uint8_t> values;
+};
+
+HRESULT BuildDecodeTable(const uint8_t* bits, const uint8_t* values, size_t nvalues, DecodeTable* t) {
+  t->values.assign(values, values + nvalues);
+  for (size_t i = 0; i < nvalues; ++i)
+    if (values[i] > 16) return Corrupt("a Huffman table holds a category above 16");
+  uint32_t code = 0;
+  size_t k = 0;
+  t->fastLength.fill(0);
+  for (int l = 1; l <= 16; ++l) {
+    t->valptr[l] = static_cast<int32_t>(k);
+    t->mincode[l] = static_cast<int32_t>(code);
+    for (int i = 0; i < bits[l - 1]; ++i, ++k, ++code) {
+      if (l <= 9) {
+        uint32_t first = code << (9 - l), n = 1u << (9 - l);
+        for (uint32_t j = 0; j < n; ++j) {
+          t->fastSymbol[first + j] = values[k];
+          t->fastLength[first + j] = static_cast<uint8_t>(l);
+        }
+      }
+    }
+    t->maxcode[l] = bits[l - 1] ? static_cast<int32_t>(code - 1) : -1;
+    if (code > (1u << l)) return Corrupt("a Huffman table has more codes than fit");
+    code <<= 1;
+  }
+  t->maxcode[17] = 0x7FFFFFFF;
+  t->present = true;
+  return S_OK;
+}
+
+class BitReader {
+ public:
+  BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+
+  // The next 16 bits, without consuming them.
+  uint32_t Peek16() {
+    while (bits_ < 16) Fill();
+    return static_cast<uint32_t>(acc_ >> (bits_ - 16)) & 0xFFFF;
+  }
+  void Skip(int n) { bits_ -= n; }
+  uint32_t Get(int n) {
+    if (n == 0) return 0;
+    while (bits_ < n) Fill();
+    bits_ -= n;
+    return static_cast<uint32_t>(acc_ >> bits_) & ((1u << n) - 1);
+  }
+  // Bits taken beyond the entropy-coded data: the stream was truncated.
+  int64_t PaddingUsed() const { return static_cast<int64_t>(padded_) * 8 - bits_; }
+  // The coded data ended with a marker (EOI), not with the end of the data.
+  bool EndsAtMarker() const {
+    if (marker_) return marker_ > 0;
+    const uint8_t* q = p_;
+    if (q >= end_ || *q != 0xFF) return false;
+    while (q < end_ && *q == 0xFF) ++q;
+    return q < end_ && *q != 0;
+  }
+  // At a restart marker: drop the partial byte and expect RSTn.
+  bool Restart(int expected) {
+    bits_ = 0;
+    acc_ = 0;
+    if (padded_) return false;
+    if (marker_ == 0 && p_ + 1 < end_ && p_[0] == 0xFF) {
+      while (p_ < end_ && *p_ == 0xFF) ++p_;
+      if (p_ < end_) marker_ = *p_++;
+    }
+    if (marker_ != 0xD0 + expected) return false;
+    marker_ = 0;
+    return true;
+  }
+
+ private:
+  void Fill() {
+    uint8_t byte = 0;
+    if (marker_ == 0 && p_ < end_) {
+      byte = *p_++;
+      if (byte == 0xFF) {
+        while (p_ < end_ && *p_ == 0xFF) ++p_;
+        if (p_ < end_ && *p_ == 0) {
+          ++p_;
+        } else {
+          marker_ = p_ < end_ ? *p_++ : -1;  // a marker ends the coded data; -1: the data did
+          byte = 0;
+          ++padded_;
+        }
+      }
+    } else {
+      ++padded_;
+    }
+    acc_ = (acc_ << 8) | byte;
+    bits_ += 8;
+  }
+
+  const uint8_t* p_;
+  const uint8_t* end_;
+  uint64_t acc_ = 0;
+  int bits_ = 0;
+  uint32_t padded_ = 0;
+  int marker_ = 0;
+};
+
+int DecodeSymbol(BitReader& r, const DecodeTable& t) {
+  uint32_t peek = r.Peek16();
+  uint32_t fast = peek >> 7;
+  if (t.fastLength[fast]) {
+    r.Skip(t.fastLength[fast]);
+    return t.fastSymbol[fast];
+  }
+  for (int l = 10; l <= 16; ++l) {
+    int32_t code = static_cast<int32_t>(peek >> (16 - l));
+    if (t.maxcode[l] >= 0 && code <= t.maxcode[l] && code >= t.mincode[l]) {
+      r.Skip(l);
+      size_t index = static_cast<size_t>(t.valptr[l] + code - t.mincode[l]);
+      return index < t.values.size() ? t.values[index] : -1;
+    }
+  }
+  return -1;
+}
+
+struct Parser {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  bool Has(size_t n) const { return n <= size - pos; }
+  uint32_t Word() {
+    uint32_t w = (uint32_t{data[pos]} << 8) | data[pos + 1];
+    pos += 2;
+    return w;
+  }
+};
+
+}  // namespace
+
+HRESULT EncodeLossless(const uint8_t* samples, const FrameInfo& frame, std::vector<uint8_t>* out) {
+  return Encode(samples, frame, out);
+}
+
+HRESULT EncodeLossless(const uint16_t* samples, const FrameInfo& frame, std::vector<uint8_t>* out) {
+  return Encode(samples, frame, out);
+}
+
+HRESULT DecodeLossless(const uint8_t* data, size_t size, FrameInfo* frame, std::vector<uint16_t>* samples) {
+  Parser p{data, size};
+  if (!p.Has(2) || data[0] != 0xFF || data[1] != 0xD8) return Corrupt("no start of image");
+  p.pos = 2;
+  DecodeTable tables[4];
+  FrameInfo f;
+  uint8_t componentIds[4] = {};
+  bool haveFrame = false;
+  uint32_t restartInterval = 0;
+  while (true) {
+    // Markers may be preceded by fill bytes.
+    if (!p.Has(2) || data[p.pos] != 0xFF) return Corrupt("a marker is missing");
+    while (p.Has(1) && data[p.pos] == 0xFF) ++p.pos;
+    if (!p.Has(1)) return Corrupt("the data ends inside a marker");
+    uint8_t marker = data[p.pos++];
+    if (marker == 0xD9) return Corrupt("no scan before the end of image");
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
+    if (!p.Has(2)) return Corrupt("a segment is cut short");
+    uint32_t length = p.Word();
+    if (length < 2 || !p.Has(length - 2)) return Corrupt("a segment runs past the end");
+    size_t segmentEnd = p.pos + length - 2;
+    switch (marker) {
+      case 0xC3: {
+        if (haveFrame) return Corrupt("two frame headers");
+        if (length < 8) return Corrupt("a short frame header");
+        f.precision = data[p.pos++];
+        f.height = p.Word();
+        f.width = p.Word();
+        f.components = data[p.pos++];
+        if (f.precision < 2 || f.precision > 16) return Corrupt("a precision outside 2 to 16 bits");
+        if (f.width == 0 || f.height == 0) return Corrupt("an empty frame");
+        if (f.components < 1 || f.components > 4) return Corrupt("an unsupported number of components");
+        if (length != 8 + 3 * f.components) return Corrupt("a frame header of the wrong length");
+        for (uint32_t c = 0; c < f.components; ++c) {
+          componentIds[c] = data[p.pos];
+          if (data[p.pos + 1] != 0x11) return Corrupt("subsampled components");
+          p.pos += 3;
+        }
+        haveFrame = true;
+        break;
+      }
+      case 0xC4:
+        while (p.pos < segmentEnd) {
+          if (segmentEnd - p.pos < 17) return Corrupt("a short Huffman table");
+          uint8_t classId = data[p.pos++];
+          if ((classId >> 4) != 0 || (classId & 0x0F) > 3) return Corrupt("a Huffman table of the wrong class");
+          const uint8_t* bits = data + p.pos;
+          p.pos += 16;
+          size_t n = 0;
+          for (int i = 0; i < 16; ++i) n += bits[i];
+          if (n > 256 || n > segmentEnd - p.pos) return Corrupt("a Huffman table runs past its segment");
+          if (HRESULT hr = BuildDecodeTable(bits, data + p.pos, n, &tables[classId & 0x0F]); FAILED(hr)) return hr;
+          p.pos += n;
+        }
+        break;
+      case 0xDD:
+        if (length != 4) return Corrupt("a restart interval segment of the wrong length");
+        restartInterval = p.Word();
+        break;
+      case 0xDA: {
+        if (!haveFrame) return Corrupt("a scan before the frame header");
+        if (length < 6) return Corrupt("a short scan header");
+        uint32_t ns = data[p.pos++];
+        if (ns != f.components || length != 6 + 2 * ns)
+          return Corrupt("a scan that does not hold every component interleaved");
+        const DecodeTable* table[4];
+        for (uint32_t i = 0; i < ns; ++i) {
+          if (data[p.pos] != componentIds[i]) return Corrupt("scan components out of frame order");
+          uint32_t td = data[p.pos + 1] >> 4;
+          if (td > 3 || !tables[td].present) return Corrupt("a scan names a missing Huffman table");
+          table[i] = &tables[td];
+          p.pos += 2;
+        }
+        uint32_t predictor = data[p.pos], pt = data[p.pos + 2] & 0x0F;
+        if (predictor < 1 || predictor > 7) return Corrupt("an unknown predictor");
+        if (pt >= f.precision) return Corrupt("a point transform beyond the precision");
+        p.pos = segmentEnd;
+        return [&]() -> HRESULT {
+          const size_t nc = f.components, row = size_t{f.width} * nc;
+          const size_t count = row * f.height;
+          try {
+            samples->assign(count, 0);
+          } catch (const std::bad_alloc&) {
+            return Fail(E_OUTOFMEMORY);
+          }
+          uint16_t* out = samples->data();
+          BitReader r(data + p.pos, size - p.pos);
+          const uint32_t mask = 0xFFFF;
+          const int initial = 1 << (f.precision - pt - 1);
+          uint32_t restartsLeft = restartInterval, nextRestart = 0;
+          size_t intervalRow = 0;  // first line of the scan or of the restart interval
+          for (size_t y = 0; y < f.height; ++y) {
+            uint16_t* line = out + y * row;
+            const uint16_t* above = y ? line - row : nullptr;
+            for (size_t x = 0; x < f.width; ++x) {
+              if (restartInterval && restartsLeft == 0) {
+                if (x != 0) return Corrupt("restart intervals that are not whole lines");
+                if (!r.Restart(static_cast<int>(nextRestart))) return Corrupt("a restart marker is missing");
+                nextRestart = (nextRestart + 1) & 7;
+                restartsLeft = restartInterval;
+                intervalRow = y;
+              }
+              if (restartInterval) --restartsLeft;
+              const bool firstLine = y == intervalRow;
+              for (size_t c = 0; c < nc; ++c) {
+                int s = DecodeSymbol(r, *table[c]);
+                if (s < 0) return Corrupt("a Huffman code that is not in its table");
+                int diff;
+                if (s == 16) {
+                  diff = 32768;
+                } else {
+                  int v = static_cast<int>(r.Get(s));
+                  diff = (s && v < (1 << (s - 1))) ? v - (1 << s) + 1 : v;
+                }
+                const size_t i = x * nc + c;
+                int px;
+                if (firstLine) {
+                  px = x == 0 ? initial : line[i - nc];
+                } else if (x == 0) {
+                  px = above[i];
+                } else {
+                  int ra = line[i - nc], rb = above[i], rc = above[i - nc];
+                  switch (predictor) {
+                    case 1: px = ra; break;
+                    case 2: px = rb; break;
+                    case 3: px = rc; break;
+                    case 4: px = ra + rb - rc; break;
+                    case 5: px = ra + ((rb - rc) >> 1); break;
+                    case 6: px = rb + ((ra - rc) >> 1); break;
+                    default: px = (ra + rb) >> 1; break;
+                  }
+                }
+                line[i] = static_cast<uint16_t>((px + diff) & mask);
+              }
+              if (r.PaddingUsed() > 0) return Corrupt("the coded data is truncated");
+            }
+          }
+          if (!r.EndsAtMarker()) return Corrupt("the coded data is truncated");
+          if (pt)
+            for (uint16_t& v : *samples) v = static_cast<uint16_t>(v << pt);
+          if (f.precision < 16) {
+            uint16_t limit = static_cast<uint16_t>((1u << f.precision) - 1);
+            for (uint16_t v : *samples)
+              if (v > limit) return Corrupt("samples above the precision");
+          }
+          *frame = f;
+          return S_OK;
+        }();
+      }
+      default:
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+          return Corrupt("not a lossless Huffman frame");
+        break;  // application and comment segments
+    }
+    p.pos = segmentEnd;
+  }
+}
+
+}  // namespace Kx::Jpeg
