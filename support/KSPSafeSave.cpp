@@ -17,6 +17,19 @@ DWORD NextCandidate() {
   return seed ^ now.LowPart;
 }
 
+// Another workstation reading the file holds it for a moment only: a
+// refusal for sharing is tried again a few times before the save fails.
+bool ReplaceWith(const char* temporary, const char* path) {
+  constexpr int kAttempts = 5;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) return false;
+    if (attempt + 1 < kAttempts) Sleep(40);
+  }
+  return false;
+}
+
 bool Fail(const char* path) {
   AssignLastErrorText(FormatTranslated("Unable to save the file '%s'.", path ? path : ""));
   return false;
@@ -51,7 +64,7 @@ bool SaveThroughTemporaryFile(const char* path, const std::function<bool(CKSPBuf
   }
   if (written) {
     ClearReadOnlyAttribute(path);
-    if (MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (ReplaceWith(temporary, path)) return true;
   }
   DeleteFileA(temporary);
   return Fail(path);

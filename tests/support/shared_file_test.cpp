@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/ScratchFolder.h"
@@ -307,6 +308,31 @@ TEST(TextAssociations, DamagedStoresStopAndKeepEarlierEntries) {
   }
   CKSPTextAssociationManager texts;
   EXPECT_FALSE(texts.Read(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SafeSave, AReaderThatLetsGoInTimeDoesNotFailTheSave) {
+  ScratchFolder folder;
+  std::string path = folder.File("X.DAT");
+  ScratchFolder::Write(path, {1, 2, 3});
+  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  // Held as the module itself reads: a replacement is refused meanwhile.
+  std::string other = folder.File("other.dat");
+  ScratchFolder::Write(other, {4});
+  ASSERT_FALSE(MoveFileExA(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+  DeleteFileA(other.c_str());
+  std::thread release([held] {
+    Sleep(60);
+    CloseHandle(held);
+  });
+  EXPECT_TRUE(SaveThroughTemporaryFile(path.c_str(), [](CKSPBufferedFile& file) { return file.WriteDWord(uint32_t(9)); }));
+  release.join();
+  EXPECT_EQ(ScratchFolder::Read(path), U32(9));
 }
 
 }  // namespace
