@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "dental/KSPRealGeometry.h"
 #include "dental/TeethSet.h"
 
 namespace {
@@ -201,6 +202,77 @@ bool CKLPLayout::SelectFirstTile() {
 bool CKLPLayout::SelectLastTile() {
   if (m_tiles.IsEmpty()) return false;
   return SelectTile(m_tiles.GetSize() - 1, true);
+}
+
+CKLPLayoutTile* CKLPLayout::FindTileAbove(const CKLPLayoutTile* tile) const {
+  return FindNeighbour(tile, Direction::Above);
+}
+
+CKLPLayoutTile* CKLPLayout::FindTileBelow(const CKLPLayoutTile* tile) const {
+  return FindNeighbour(tile, Direction::Below);
+}
+
+CKLPLayoutTile* CKLPLayout::FindTileLeft(const CKLPLayoutTile* tile) const {
+  return FindNeighbour(tile, Direction::Left);
+}
+
+CKLPLayoutTile* CKLPLayout::FindTileRight(const CKLPLayoutTile* tile) const {
+  return FindNeighbour(tile, Direction::Right);
+}
+
+bool CKLPLayout::SelectTileAbove(const CKLPLayoutTile* tile) { return SelectNeighbour(tile, Direction::Above); }
+bool CKLPLayout::SelectTileBelow(const CKLPLayoutTile* tile) { return SelectNeighbour(tile, Direction::Below); }
+bool CKLPLayout::SelectTileLeft(const CKLPLayoutTile* tile) { return SelectNeighbour(tile, Direction::Left); }
+bool CKLPLayout::SelectTileRight(const CKLPLayoutTile* tile) { return SelectNeighbour(tile, Direction::Right); }
+
+bool CKLPLayout::SelectNeighbour(const CKLPLayoutTile* tile, Direction direction) {
+  if (m_tiles.IsEmpty()) return false;
+  if (!tile) return SelectLastTile();
+  CKLPLayoutTile* neighbour = FindNeighbour(tile, direction);
+  return neighbour && SelectTile(neighbour, true);
+}
+
+// The search of the cell layout over the tile rectangles, which it must
+// agree with: strict tests, candidate first.
+CKLPLayoutTile* CKLPLayout::FindNeighbour(const CKLPLayoutTile* tile, Direction direction) const {
+  if (m_tiles.IsEmpty()) return nullptr;
+  if (!tile) {
+    bool last = direction == Direction::Above || direction == Direction::Left;
+    return m_tiles[last ? m_tiles.GetSize() - 1 : 0];
+  }
+  if (IndexOfTile(tile) < 0) return nullptr;
+
+  using Test = bool (*)(const CKSPRealRect&, const CKSPRealRect&, bool);
+  using Distance = double (*)(const CKSPRealRect&, const CKSPRealRect&);
+  Test overlapping = nullptr, beyond = nullptr;
+  Distance across = nullptr;
+  switch (direction) {
+    case Direction::Above: overlapping = RealRectBelowInColumn, beyond = RealRectBelow, across = RealRectCenterDistanceX; break;
+    case Direction::Below: overlapping = RealRectAboveInColumn, beyond = RealRectAbove, across = RealRectCenterDistanceX; break;
+    case Direction::Left: overlapping = RealRectRightInRow, beyond = RealRectRightOf, across = RealRectCenterDistanceY; break;
+    case Direction::Right: overlapping = RealRectLeftInRow, beyond = RealRectLeftOf, across = RealRectCenterDistanceY; break;
+  }
+  CKSPRealRect from;
+  from.SetFromRect(tile->m_rect);
+  auto nearest = [&](Test test, Distance distance) -> CKLPLayoutTile* {
+    CKLPLayoutTile* best = nullptr;
+    double bestDistance = 0.0;
+    for (int i = 0; i < m_tiles.GetSize(); ++i) {
+      const RECT& r = m_tiles[i]->m_rect;
+      if (::EqualRect(&r, &tile->m_rect)) continue;
+      CKSPRealRect candidate;
+      candidate.SetFromRect(r);
+      if (!test(candidate, from, false)) continue;
+      double d = distance(candidate, from);
+      if (!best || d < bestDistance) {
+        best = m_tiles[i];
+        bestDistance = d;
+      }
+    }
+    return best;
+  };
+  if (CKLPLayoutTile* found = nearest(overlapping, RealRectCenterDistance)) return found;
+  return nearest(beyond, across);
 }
 
 CKLPLayoutTile* CKLPLayout::FindMatchingTile(const char* modality, std::uint32_t attributeB, std::uint32_t attributeA,

@@ -59,6 +59,24 @@ public:
   bool SelectFirstTile();
   bool SelectLastTile();
 
+  // Neighbours for arrow keys: a tile overlapping across the direction
+  // first, nearest by centre; else any tile that way, nearest across it.
+  // Without a tile, above and left give the last tile, below and right the
+  // first.
+  CKLPLayoutTile* FindTileAbove(const CKLPLayoutTile* tile) const;
+  CKLPLayoutTile* FindTileBelow(const CKLPLayoutTile* tile) const;
+  CKLPLayoutTile* FindTileLeft(const CKLPLayoutTile* tile) const;
+  CKLPLayoutTile* FindTileRight(const CKLPLayoutTile* tile) const;
+  // The neighbour becomes the only selected tile; without a tile the last one does.
+  bool SelectTileAbove(const CKLPLayoutTile* tile);
+  bool SelectTileBelow(const CKLPLayoutTile* tile);
+  bool SelectTileLeft(const CKLPLayoutTile* tile);
+  bool SelectTileRight(const CKLPLayoutTile* tile);
+  bool MoveSelectionUp() { return SelectTileAbove(GetFirstSelectedTile()); }
+  bool MoveSelectionDown() { return SelectTileBelow(GetFirstSelectedTile()); }
+  bool MoveSelectionLeft() { return SelectTileLeft(GetFirstSelectedTile()); }
+  bool MoveSelectionRight() { return SelectTileRight(GetFirstSelectedTile()); }
+
   // A tile matches when every given criterion holds; an empty modality, a
   // zero attribute and a zero mask are not given.
   CKLPLayoutTile* FindMatchingTile(const char* modality, std::uint32_t attributeB, std::uint32_t attributeA,
@@ -83,6 +101,9 @@ public:
   std::uint8_t m_flag = 0;
 
 private:
+  enum class Direction { Above, Below, Left, Right };
+  CKLPLayoutTile* FindNeighbour(const CKLPLayoutTile* tile, Direction direction) const;
+  bool SelectNeighbour(const CKLPLayoutTile* tile, Direction direction);
   bool IsValidIndex(int index) const { return index >= 0 && index < m_tiles.GetSize(); }
 
   CArray<CKLPLayoutTile*> m_tiles;  // owned

@@ -193,3 +193,49 @@ TEST(LayoutTile, ToolTipText) {
   EXPECT_STREQ(GetLayoutTileToolTipText(&tile, british, DescribeNothing), "Teeth: 18, 17");
   EXPECT_STREQ(GetLayoutTileToolTipText(nullptr, british, DescribeShot), "");
 }
+
+TEST(Layout, NeighbourSearchAndSelection) {
+  // Row 0: a b c; row 1: d under a and b, e far right and lower.
+  CKLPLayout layout;
+  CKLPLayoutTile* a = layout.AddTile(0, 0, 15, 10);
+  CKLPLayoutTile* b = layout.AddTile(15, 0, 15, 10);
+  CKLPLayoutTile* c = layout.AddTile(30, 0, 15, 10);
+  CKLPLayoutTile* d = layout.AddTile(8, 10, 15, 10);
+  CKLPLayoutTile* e = layout.AddTile(60, 30, 15, 10);
+
+  EXPECT_EQ(layout.FindTileRight(a), b);
+  EXPECT_EQ(layout.FindTileLeft(c), b);
+  EXPECT_EQ(layout.FindTileLeft(a), nullptr);
+  EXPECT_EQ(layout.FindTileBelow(a), d);   // overlapping below
+  EXPECT_EQ(layout.FindTileBelow(c), d);   // nothing overlaps: nearest centre across
+  EXPECT_EQ(layout.FindTileAbove(d), b);   // both overlap d: the nearer centre
+  EXPECT_EQ(layout.FindTileRight(c), e);   // no tile to the right shares c's row: any to the right
+  EXPECT_EQ(layout.FindTileRight(d), c);   // touching rows do not overlap; nearest across
+  EXPECT_EQ(layout.FindTileAbove(e), c);
+  EXPECT_EQ(layout.FindTileLeft(e), d);
+
+  // Without a tile: above and left the last, below and right the first.
+  EXPECT_EQ(layout.FindTileAbove(nullptr), e);
+  EXPECT_EQ(layout.FindTileLeft(nullptr), e);
+  EXPECT_EQ(layout.FindTileBelow(nullptr), a);
+  EXPECT_EQ(layout.FindTileRight(nullptr), a);
+  CKLPLayoutTile outsider;
+  EXPECT_EQ(layout.FindTileRight(&outsider), nullptr);
+
+  EXPECT_TRUE(layout.SelectTileBelow(nullptr));  // selects the last tile
+  EXPECT_TRUE(e->IsSelected());
+  EXPECT_TRUE(layout.MoveSelectionUp());
+  EXPECT_TRUE(c->IsSelected());
+  EXPECT_EQ(layout.CountSelected(), 1);
+  EXPECT_TRUE(layout.MoveSelectionLeft());
+  EXPECT_EQ(layout.GetFirstSelectedTile(), b);
+  EXPECT_EQ(layout.GetFocusIndex(), 1);
+  EXPECT_TRUE(layout.MoveSelectionLeft());
+  EXPECT_FALSE(layout.MoveSelectionLeft());  // nothing left of a: the selection stays
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_EQ(layout.CountSelected(), 1);
+
+  CKLPLayout empty;
+  EXPECT_FALSE(empty.SelectTileAbove(nullptr));
+  EXPECT_EQ(empty.FindTileBelow(nullptr), nullptr);
+}
