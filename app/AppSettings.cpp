@@ -79,7 +79,8 @@ CString AppSettings::GetFileName() const {
 void AppSettings::Load() {
   CKSPScopedLock guard(&SettingsLock());
   CKSPBufferedFile file(kDefaultFileBufferSize);
-  if (file.OpenRead(GetFileName(), kShareDenyNone)) {
+  // No storage folder yet: there is no file of ours to read.
+  if (!storageFolder.IsEmpty() && file.OpenRead(GetFileName(), kShareDenyNone)) {
     ReadFields(file);
     file.Close();
   }

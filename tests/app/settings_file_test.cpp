@@ -218,6 +218,9 @@ TEST_F(SettingsFileTest, FailedSavesLeaveTheLastGoodFile) {
 
   TheAppSettings.storageFolder.Empty();
   EXPECT_FALSE(TheAppSettings.Save());  // never at the root of the drive
+  TheAppSettings.previewSeconds = 6;
+  TheAppSettings.Load();
+  EXPECT_EQ(TheAppSettings.previewSeconds, 6u);
 }
 
 TEST(ModulePaths, FilesBesideTheModule) {
