@@ -407,8 +407,10 @@ int CKIPImage::StretchBltToHDC(HDC dc, int x, int y, int width, int height, int 
   if (!IsValid() || !dc) return 0;
   SelectedBitmapDC memory(dc, m_bitmap);
   if (!memory.Get()) return 0;
+  // A mirrored destination includes its origin row, so the origin is the
+  // last row of the rectangle, not the one below it.
   if (m_drawFlipped) {
-    y += height;
+    y += height - 1;
     height = -height;
   }
   return StretchBlt(dc, x, y, width, height, memory.Get(), srcX, srcY, srcWidth, srcHeight, SRCCOPY);
@@ -432,8 +434,10 @@ int CKIPImage::StretchDIBitsToHDC(HDC dc, int x, int y, int width, int height, i
   header->biCompression = BI_RGB;
   header->biSizeImage = m_imageSize;
   BuildColorTable(reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER)), entries);
+  // A mirrored destination includes its origin row, so the origin is the
+  // last row of the rectangle, not the one below it.
   if (m_drawFlipped) {
-    y += height;
+    y += height - 1;
     height = -height;
   }
   return StretchDIBits(dc, x, y, width, height, srcX, srcY, srcWidth, srcHeight, m_bits,

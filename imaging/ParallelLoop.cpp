@@ -134,7 +134,8 @@ private:
 
   void Serve() {
     AcquireSRWLockExclusive(&m_lock);
-    uint64_t seen = m_generation;
+    // A new worker joins the loop it was started for (generations count from 1).
+    uint64_t seen = 0;
     for (;;) {
       while (!(m_job && m_generation != seen)) {
         if (!SleepConditionVariableSRW(&m_wake, &m_lock, kIdleMilliseconds, 0) && !(m_job && m_generation != seen)) {

@@ -65,16 +65,15 @@ TEST_F(Frame, EveryColumnRunsExactlyOnceOnManyThreads) {
   std::vector<std::atomic<int>> hits(1001);
   std::mutex lock;
   std::set<DWORD> threads;
-  for (int round = 0; round < 50; ++round) {
-    kip::ParallelFor(0, 1001, [&](uint32_t column) {
-      hits[column].fetch_add(1);
-      if (column % 100 == 0) {
-        std::lock_guard<std::mutex> guard(lock);
-        threads.insert(GetCurrentThreadId());
-      }
-    });
-  }
+  for (int round = 0; round < 50; ++round)
+    kip::ParallelFor(0, 1001, [&](uint32_t column) { hits[column].fetch_add(1); });
   for (auto& h : hits) ASSERT_EQ(h.load(), 50);
+  // Slow chunks leave the workers time to wake and take their share.
+  kip::ParallelFor(0, 7, [&](uint32_t) {
+    Sleep(20);
+    std::lock_guard<std::mutex> guard(lock);
+    threads.insert(GetCurrentThreadId());
+  });
   EXPECT_GT(threads.size(), 1u);
 }
 
