@@ -86,11 +86,14 @@ public:
   // loop); the caller then runs its chunks itself.
   bool Run(Job& job) {
     AcquireSRWLockExclusive(&m_lock);
-    if (m_job) {
+    // Busy until the last worker has let go of the previous loop, not only
+    // until that loop's chunks are done.
+    if (m_busy) {
       ReleaseSRWLockExclusive(&m_lock);
       return false;
     }
     EnsureWorkers(std::min<unsigned>(job.chunks - 1, kMaxWorkers));
+    m_busy = true;
     m_job = &job;
     m_users = 0;
     ++m_generation;
@@ -102,6 +105,7 @@ public:
     AcquireSRWLockExclusive(&m_lock);
     m_job = nullptr;
     while (m_users) SleepConditionVariableSRW(&m_released, &m_lock, INFINITE, 0);
+    m_busy = false;
     ReleaseSRWLockExclusive(&m_lock);
     return true;
   }
@@ -158,6 +162,7 @@ private:
   CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
   CONDITION_VARIABLE m_released = CONDITION_VARIABLE_INIT;
   Job* m_job = nullptr;
+  bool m_busy = false;
   unsigned m_users = 0;
   unsigned m_workers = 0;
   uint64_t m_generation = 0;
