@@ -262,10 +262,8 @@ HRESULT DicomImage::SetFrame(uint32_t index, IBitmap* bitmap) {
   try {
     ComPtr<Bitmap> source;
     if (HRESULT hr = ConvertBitmap(bitmap, g_.format, &source); FAILED(hr)) return hr;
-    if (resize) {
+    if (resize)
       if (HRESULT hr = Resize(width, height); FAILED(hr)) return hr;
-      pixels_->bytes.clear();
-    }
     const size_t samples = size_t{width} * height * g_.samples;
     const uint8_t* data = source->Pixels().data();
     uint32_t bits = 8;
@@ -285,7 +283,8 @@ HRESULT DicomImage::SetFrame(uint32_t index, IBitmap* bitmap) {
                        ? Jpeg::EncodeLossless(data, info, &encoded)
                        : Jpeg::EncodeLossless(reinterpret_cast<const uint16_t*>(data), info, &encoded);
       if (FAILED(hr)) return hr;
-      if (index == count) pixels_->fragments.push_back(std::move(encoded));
+      if (resize) pixels_->fragments.clear();
+      if (index == pixels_->fragments.size()) pixels_->fragments.push_back(std::move(encoded));
       else pixels_->fragments[index] = std::move(encoded);
     } else {
       if (planarBefore && count > 0 && !(index == 0 && count == 1))
@@ -295,7 +294,10 @@ HRESULT DicomImage::SetFrame(uint32_t index, IBitmap* bitmap) {
         g_.planar = false;
       }
       const size_t frameBytes = g_.FrameBytes();
-      if (index == count) pixels_->bytes.insert(pixels_->bytes.end(), data, data + frameBytes);
+      // Whole frames only: a pad byte read from a file goes.
+      pixels_->bytes.resize(resize ? 0 : size_t{count} * frameBytes);
+      if (size_t{index} * frameBytes == pixels_->bytes.size())
+        pixels_->bytes.insert(pixels_->bytes.end(), data, data + frameBytes);
       else std::memcpy(pixels_->bytes.data() + index * frameBytes, data, frameBytes);
     }
     if (g_.bitsAllocated == 16 && bits != g_.bitsStored) UpdateBitsStored(bits);

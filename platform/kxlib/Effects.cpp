@@ -56,11 +56,12 @@ void InvertSamples(uint8_t* p, size_t pixels, uint32_t samples, bool alpha, doub
 
 }  // namespace
 
-void* EffectFactory::QueryMore(REFIID iid) {
-  if (iid != __uuidof(IEffectAPI)) return nullptr;
-  // The caller's reference is added on the factory by QueryInterface; the
-  // API object lives as long as the factory.
-  return static_cast<IEffectAPI*>(api_.Get());
+HRESULT EffectFactory::QueryInterface(REFIID iid, void** out) {
+  if (out && iid == __uuidof(IEffectAPI)) {
+    api_.CopyTo(reinterpret_cast<IEffectAPI**>(out));
+    return S_OK;
+  }
+  return RefCounted<IEffectFactory>::QueryInterface(iid, out);
 }
 
 HRESULT EffectApi::Invert(IBitmap* bitmap, float amount) {

@@ -17,8 +17,8 @@ class EffectFactory final : public RefCounted<IEffectFactory> {
  public:
   EffectFactory() : api_(MakeObject<EffectApi>()) {}
 
- protected:
-  void* QueryMore(REFIID iid) override;
+  // The effect interface is its own object: a reference to it is counted on it.
+  HRESULT __stdcall QueryInterface(REFIID iid, void** out) override;
 
  private:
   ComPtr<EffectApi> api_;
