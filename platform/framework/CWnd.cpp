@@ -322,11 +322,12 @@ CPoint MousePoint(LPARAM lParam) { return CPoint(lParam); }
 
 // The child a notification comes from, when it is one of ours.
 CWnd* NotifyingChild(HWND parent, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!lParam) return nullptr;  // no control, or a malformed notification
   switch (message) {
     case WM_COMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL:
-      return lParam ? CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr;
+      return CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam));
     case WM_NOTIFY:
       return CWnd::FromHandlePermanent(reinterpret_cast<NMHDR*>(lParam)->hwndFrom);
     case WM_DRAWITEM: {

@@ -246,6 +246,14 @@ TEST_F(Reflection, NotificationsAndTheirResults) {
   EXPECT_EQ(parent.notifies, 1);
 }
 
+TEST_F(Reflection, NotificationsWithoutStructureGoToTheParentAlone) {
+  for (UINT message : {WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM}) {
+    parent.SendMessage(message, 11, 0);  // must not be read
+  }
+  EXPECT_EQ(parent.notifies, 1) << "left to the parent, whose handler sees the null itself";
+  EXPECT_EQ(child.drawnId, 0);
+}
+
 TEST_F(Reflection, ColourMessagesTakeTheChildsBrush) {
   CBrush brush(RGB(10, 20, 30));
   child.brush = brush;
