@@ -41,6 +41,8 @@ HRESULT ReadGeometry(const Dataset& ds, Geometry* g) {
   if (allocated != 8 && allocated != 16) return NoImage("unsupported bits allocated");
   if (stored < 1 || stored > allocated) return NoImage("bits stored outside bits allocated");
   std::string photometric = ds.Text(Tags::Photometric);
+  if (uint64_t(rows) * uint64_t(columns) * uint64_t(samples) * uint64_t(allocated / 8) > (uint64_t{1} << 30))
+    return NoImage("frames too large");
   if (samples == 1 && photometric != "MONOCHROME2" && photometric != "MONOCHROME1" && !photometric.empty())
     return NoImage("unsupported photometric interpretation");
   if (samples == 3 && photometric != "RGB") return NoImage("unsupported photometric interpretation");
@@ -139,12 +141,10 @@ HRESULT DicomImage::DecodeFrame(uint32_t index, ComPtr<Bitmap>* frame) {
     if (!IsJpegLosslessSyntax(syntax))
       return Fail(E_NOTIMPL, "Frames under the transfer syntax %s cannot be decoded.", syntax.c_str());
     const std::vector<uint8_t>& data = pixels_->fragments[index];
-    Jpeg::FrameInfo info;
+    Jpeg::FrameInfo info, expected{g_.width, g_.height, g_.samples, g_.bitsAllocated};
     std::vector<uint16_t> decoded;
-    if (HRESULT hr = Jpeg::DecodeLossless(data.data(), data.size(), &info, &decoded); FAILED(hr)) return hr;
-    if (info.width != g_.width || info.height != g_.height || info.components != g_.samples ||
-        info.precision > g_.bitsAllocated)
-      return Fail(E_INVALIDARG, "The JPEG frame %u does not match the image's rows, columns or bits.", index);
+    if (HRESULT hr = Jpeg::DecodeLossless(data.data(), data.size(), &expected, &info, &decoded); FAILED(hr))
+      return hr;
     if (g_.bitsAllocated == 8) {
       for (size_t i = 0; i < samples; ++i) dst[i] = static_cast<uint8_t>(decoded[i]);
     } else {

@@ -11,6 +11,7 @@ namespace Kx::Jpeg {
 namespace {
 
 constexpr int kSymbols = 17;  // difference categories 0 to 16
+constexpr uint64_t kMaxSamples = uint64_t{1} << 28;
 
 int Category(int d) {
   unsigned m = static_cast<unsigned>(d < 0 ? -d : d);
@@ -361,7 +362,8 @@ HRESULT EncodeLossless(const uint16_t* samples, const FrameInfo& frame, std::vec
   return Encode(samples, frame, out);
 }
 
-HRESULT DecodeLossless(const uint8_t* data, size_t size, FrameInfo* frame, std::vector<uint16_t>* samples) {
+HRESULT DecodeLossless(const uint8_t* data, size_t size, const FrameInfo* expected, FrameInfo* frame,
+                       std::vector<uint16_t>* samples) {
   Parser p{data, size};
   if (!p.Has(2) || data[0] != 0xFF || data[1] != 0xD8) return Corrupt("no start of image");
   p.pos = 2;
@@ -394,6 +396,11 @@ HRESULT DecodeLossless(const uint8_t* data, size_t size, FrameInfo* frame, std::
         if (f.width == 0 || f.height == 0) return Corrupt("an empty frame");
         if (f.components < 1 || f.components > 4) return Corrupt("an unsupported number of components");
         if (length != 8 + 3 * f.components) return Corrupt("a frame header of the wrong length");
+        if (uint64_t{f.width} * f.height * f.components > kMaxSamples) return Corrupt("a frame too large to decode");
+        if (expected && (f.width != expected->width || f.height != expected->height ||
+                         f.components != expected->components || f.precision > expected->precision))
+          return Fail(E_INVALIDARG, "The JPEG frame of %u x %u, %u components, %u bits does not match the image.",
+                      f.width, f.height, f.components, f.precision);
         for (uint32_t c = 0; c < f.components; ++c) {
           componentIds[c] = data[p.pos];
           if (data[p.pos + 1] != 0x11) return Corrupt("subsampled components");

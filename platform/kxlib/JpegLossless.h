@@ -18,8 +18,9 @@ struct FrameInfo {
 HRESULT EncodeLossless(const uint8_t* samples, const FrameInfo& frame, std::vector<uint8_t>* out);
 HRESULT EncodeLossless(const uint16_t* samples, const FrameInfo& frame, std::vector<uint8_t>* out);
 
-// Never reads outside data; a truncated or malformed stream fails.
-HRESULT DecodeLossless(const uint8_t* data, size_t size, FrameInfo* frame,
+// Never reads outside data; a truncated or malformed stream fails, and so
+// does one whose size or components differ from expected (when given).
+HRESULT DecodeLossless(const uint8_t* data, size_t size, const FrameInfo* expected, FrameInfo* frame,
                        std::vector<uint16_t>* samples);
 
 }  // namespace Kx::Jpeg

@@ -129,4 +129,82 @@ TEST(Jpeg, TruncatedAndDamagedStreamsFail) {
   }
 }
 
+// A 4 x 4 12-bit JPEG dataset whose single fragment is replaced by the stream.
+Ref<Kx::IBitmap> DecodeCrafted(const std::vector<uint8_t>& stream, HRESULT* hr) {
+  PatternCase c{"g12", Pattern::Flat, 4, 4, 12, 1};
+  Dataset ds = DatasetWithPattern(c, MakePattern(c), "1.2.840.10008.1.2.4.70");
+  std::string path = SamplePath("jpeg_crafted.dcm");
+  Kx_WriteDicomFile(ds.get(), path.c_str());
+  std::vector<uint8_t> file = ReadBytes(path);
+  DeleteFileA(path.c_str());
+  size_t start = 0;
+  for (size_t i = file.size() - 12; i > 132; --i)
+    if (file[i] == 0xFF && file[i + 1] == 0xD8) { start = i; break; }
+  std::vector<uint8_t> f(file.begin(), file.begin() + static_cast<ptrdiff_t>(start - 4));
+  uint32_t n = static_cast<uint32_t>((stream.size() + 1) & ~size_t{1});
+  f.insert(f.end(), reinterpret_cast<uint8_t*>(&n), reinterpret_cast<uint8_t*>(&n) + 4);
+  f.insert(f.end(), stream.begin(), stream.end());
+  if (stream.size() & 1) f.push_back(0);
+  f.insert(f.end(), {0xFE, 0xFF, 0xDD, 0xE0, 0, 0, 0, 0});
+  Dataset back;
+  Ref<Kx::IBitmap> frame;
+  *hr = Kx_ReadDicomMemory(f.data(), static_cast<uint32_t>(f.size()), back.out());
+  if (FAILED(*hr)) return frame;
+  Ref<Kx::Dicom::IImage> image;
+  back->GetImage(image.out());
+  *hr = image ? image->GetFrame(0, nullptr, 0, frame.out()) : E_FAIL;
+  return frame;
+}
+
+TEST(Jpeg, MalformedHeadersFailWithAReason) {
+  const std::vector<uint8_t> table = {0xFF, 0xC4, 0x00, 0x14, 0x00, 0, 1, 0, 0, 0, 0, 0, 0,
+                                      0, 0, 0, 0, 0, 0, 0, 0, 0};  // one code: category 0
+  auto frame = [](uint16_t w, uint16_t h, uint8_t n) {
+    std::vector<uint8_t> v = {0xFF, 0xC3, 0, uint8_t(8 + 3 * n), 12, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), n};
+    for (uint8_t c = 0; c < n; ++c) v.insert(v.end(), {uint8_t(c + 1), 0x11, 0});
+    return v;
+  };
+  // Sixteen codes of two bits: four bytes of coded data.
+  const std::vector<uint8_t> scan = {0xFF, 0xDA, 0, 8, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9};
+  auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> v = {0xFF, 0xD8};
+    for (auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  std::vector<uint8_t> predictor9 = scan;
+  predictor9[7] = 9;
+  std::vector<uint8_t> overfull = {0xFF, 0xC4, 0x00, 0x16, 0x00, 3, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2};  // three codes of one bit
+  std::vector<uint8_t> baseline = frame(4, 4, 1);
+  baseline[1] = 0xC0;
+  std::vector<uint8_t> subsampled = frame(4, 4, 1);
+  subsampled[11] = 0x21;
+  struct { const char* name; std::vector<uint8_t> stream; const char* reason; } cases[] = {
+      {"huge frame", join({frame(65535, 65535, 4), table, scan}), "too large"},
+      {"baseline frame", join({baseline, table, scan}), "lossless"},
+      {"scan first", join({table, scan}), "before the frame"},
+      {"over-full table", join({frame(4, 4, 1), overfull, scan}), "more codes"},
+      {"predictor 9", join({frame(4, 4, 1), table, predictor9}), "predictor"},
+      {"subsampled", join({subsampled, table, scan}), "subsampled"},
+      {"no table", join({frame(4, 4, 1), scan}), "missing Huffman table"},
+      {"other size", join({frame(5, 4, 1), table, scan}), "does not match"},
+      {"segment past the end", {0xFF, 0xD8, 0xFF, 0xC3, 0x40, 0x00, 12}, "past the end"},
+      {"no start", {0x00, 0x01, 0x02}, "no start of image"},
+  };
+  for (auto& c : cases) {
+    HRESULT hr = S_OK;
+    Ref<Kx::IBitmap> decoded = DecodeCrafted(c.stream, &hr);
+    EXPECT_LT(hr, 0) << c.name;
+    EXPECT_FALSE(decoded) << c.name;
+    EXPECT_NE(ErrorText().find(c.reason), std::string::npos) << c.name << ": " << ErrorText();
+  }
+  // The same pieces well formed decode: 16 flat samples of the initial prediction.
+  HRESULT hr = S_OK;
+  std::vector<uint8_t> good = join({frame(4, 4, 1), table, scan});
+  Ref<Kx::IBitmap> decoded = DecodeCrafted(good, &hr);
+  ASSERT_EQ(hr, S_OK) << ErrorText();
+  EXPECT_EQ(SamplesOf(decoded.get(), PatternCase{"", Pattern::Flat, 4, 4, 12, 1}),
+            std::vector<uint16_t>(16, 2048));
+}
+
 }  // namespace
