@@ -59,4 +59,14 @@ TEST_F(DllEntry, SwitchingScopeGivesTheModulesResourcesAndRestores) {
   FreeLibrary(module);
 }
 
+TEST_F(DllEntry, DialogsRunInsideTheDllOnAnyThread) {
+  HMODULE module = LoadLibraryA("framework_probe.dll");
+  ASSERT_NE(module, nullptr);
+  auto run = Export<INT_PTR (*)(BOOL)>(module, "ProbeRunDialog");
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run(FALSE), 21) << "template from the DLL, object attached";
+  EXPECT_EQ(run(TRUE), 21) << "on a worker thread of the DLL";
+  FreeLibrary(module);
+}
+
 }  // namespace

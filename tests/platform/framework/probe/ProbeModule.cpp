@@ -63,3 +63,41 @@ extern "C" __declspec(dllexport) HINSTANCE ProbeSwitchedResourceHandle(HINSTANCE
   }
   return seen;
 }
+
+namespace {
+
+// Ends itself from a timer once it runs.
+class SelfEndingDialog : public CDialog {
+public:
+  SelfEndingDialog() : CDialog(200) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetTimer(1, 10);
+    return TRUE;
+  }
+  void OnTimer(UINT_PTR) override {
+    KillTimer(1);
+    EndDialog(CWnd::FromHandlePermanent(m_hWnd) == this ? 21 : 20);
+  }
+};
+
+UINT RunDialog(LPVOID result) {
+  SelfEndingDialog dialog;
+  *static_cast<INT_PTR*>(result) = dialog.DoModal();
+  return 0;
+}
+
+}  // namespace
+
+// A dialog from the DLL's own template, run in the DLL's state; on a worker
+// thread of the DLL when asked.
+extern "C" __declspec(dllexport) INT_PTR ProbeRunDialog(BOOL onWorker) {
+  INT_PTR result = -3;
+  if (!onWorker) {
+    RunDialog(&result);
+    return result;
+  }
+  auto thread = AfxBeginThread(RunDialog, &result);
+  if (!thread || WaitForSingleObject(thread->m_hThread, 10000) != WAIT_OBJECT_0) return -4;
+  return result;
+}
