@@ -1,6 +1,10 @@
 #include "imaging/ColorTables.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -108,4 +112,18 @@ bool IsDisplayDeeperThan8Bit() {
   const int depth = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
   DeleteDC(dc);
   return depth > 8;
+}
+
+CPalette* CreatePaletteFromColorTable(const RGBQUAD* table, UINT count) {
+  if (!table || IsDisplayDeeperThan8Bit()) return nullptr;
+  count = std::min<UINT>(count, 0xFFFF);
+  std::vector<BYTE> storage(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * (count ? count : 1));
+  auto* logical = reinterpret_cast<LOGPALETTE*>(storage.data());
+  logical->palVersion = 0x300;
+  logical->palNumEntries = static_cast<WORD>(count);
+  for (UINT i = 0; i < count; ++i)
+    logical->palPalEntry[i] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+  std::unique_ptr<CPalette> palette(new (std::nothrow) CPalette);
+  if (!palette || !palette->CreatePalette(logical)) return nullptr;
+  return palette.release();
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "framework/GdiObjects.h"
 #include "imaging/KIPImage.h"
 
 void BuildGrayRampPalette(RGBQUAD* table);
@@ -16,3 +17,7 @@ void BuildColorizeSpectrumRedGreenBlue(RGBQUAD* table);
 void BuildColorizeSpectrumGreenRedBlue(RGBQUAD* table);
 void BuildDefaultColorizeSpectrum(RGBQUAD* table);
 bool IsDisplayDeeperThan8Bit();
+// A logical palette (version 0x300) of the table for displays of 8 bits or
+// fewer; the caller deletes it. Null for a null table, on deeper displays,
+// or when the system refuses the palette.
+CPalette* CreatePaletteFromColorTable(const RGBQUAD* table, UINT count);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "imaging/ColorTables.h"
+#include "imaging/KIPColorReduction.h"
 #include "imaging/OperationFrame.h"
 #include "support/ColorArithmetic.h"
 
@@ -48,4 +49,15 @@ CKIPImage* ConvertTo24Bit(const CKIPImage* image, ImageProgressCallback progress
       colorless.store(true, std::memory_order_relaxed);
   });
   return done && !colorless.load() ? result.release() : nullptr;
+}
+
+CPalette* CreateDisplayPalette(const CKIPImage* image, UINT treeDepth, ImageProgressCallback progress) {
+  if (!image) return nullptr;
+  if (image->GetPalette()) return CreatePaletteFromColorTable(image->GetPalette(), image->GetPaletteCount());
+  if (image->GetBitsPerPixel() != 24 || IsHighColorDisplay()) return nullptr;
+  CKIPColorReduction reduction(treeDepth);
+  RGBQUAD table[256] = {};
+  uint32_t count = 0;
+  if (!reduction.Reduce(image, table, &count, progress)) return nullptr;
+  return CreatePaletteFromColorTable(table, count);
 }

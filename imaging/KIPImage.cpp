@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/ModuleState.h"
 #include "support/Translator.h"
 
 namespace {
@@ -47,13 +48,6 @@ private:
   HDC m_dc = nullptr;
   HGDIOBJ m_old = nullptr;
 };
-
-HMODULE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
-  return module;
-}
 
 }  // namespace
 
@@ -353,7 +347,7 @@ bool CKIPImage::CopyRect(CKIPImage* dest, int x, int y, int width, int height) c
 }
 
 bool CKIPImage::LoadFromResource(const char* name) {
-  HMODULE module = ThisModule();
+  HMODULE module = AfxGetResourceHandle();
   HRSRC resource = FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_BITMAP));
   HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
   const auto* header = loaded ? static_cast<const BITMAPINFOHEADER*>(LockResource(loaded)) : nullptr;
@@ -416,8 +410,22 @@ int CKIPImage::StretchBltToHDC(HDC dc, int x, int y, int width, int height, int 
   return StretchBlt(dc, x, y, width, height, memory.Get(), srcX, srcY, srcWidth, srcHeight, SRCCOPY);
 }
 
-int CKIPImage::DrawAtHDC(HDC dc, int x, int y) const {
-  return BitBltToHDC(dc, x, y, static_cast<int>(m_width), static_cast<int>(m_height), 0, 0);
+int CKIPImage::BitBltTo(CDC* dc, int x, int y, int width, int height, int srcX, int srcY) const {
+  return dc ? BitBltToHDC(dc->GetSafeHdc(), x, y, width, height, srcX, srcY) : 0;
+}
+
+int CKIPImage::StretchBltTo(CDC* dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
+                            int srcHeight) const {
+  return dc ? StretchBltToHDC(dc->GetSafeHdc(), x, y, width, height, srcX, srcY, srcWidth, srcHeight) : 0;
+}
+
+int CKIPImage::DrawAt(CDC* dc, int x, int y) const {
+  return BitBltTo(dc, x, y, static_cast<int>(m_width), static_cast<int>(m_height), 0, 0);
+}
+
+int CKIPImage::StretchDIBitsTo(CDC* dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
+                               int srcHeight) const {
+  return dc ? StretchDIBitsToHDC(dc->GetSafeHdc(), x, y, width, height, srcX, srcY, srcWidth, srcHeight) : 0;
 }
 
 int CKIPImage::StretchDIBitsToHDC(HDC dc, int x, int y, int width, int height, int srcX, int srcY,

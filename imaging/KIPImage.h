@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/CDC.h"
 #include "framework/CString.h"
 
 struct ImageDescriptor {
@@ -52,10 +53,14 @@ public:
   virtual bool CopyRect(CKIPImage* dest, int x, int y, int width, int height) const;
   virtual bool LoadFromResource(const char* name);
   virtual bool LoadFromResourceId(UINT id);
-  virtual int BitBltToHDC(HDC dc, int x, int y, int width, int height, int srcX, int srcY) const;
+  virtual int BitBltTo(CDC* dc, int x, int y, int width, int height, int srcX, int srcY) const;
+  virtual int StretchBltTo(CDC* dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
+                           int srcHeight) const;
   virtual int StretchBltToHDC(HDC dc, int x, int y, int width, int height, int srcX, int srcY,
                               int srcWidth, int srcHeight) const;
-  virtual int DrawAtHDC(HDC dc, int x, int y) const;
+  virtual int DrawAt(CDC* dc, int x, int y) const;
+  virtual int StretchDIBitsTo(CDC* dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
+                              int srcHeight) const;
   virtual int StretchDIBitsToHDC(HDC dc, int x, int y, int width, int height, int srcX, int srcY,
                                  int srcWidth, int srcHeight) const;
 
@@ -169,6 +174,7 @@ private:
     void operator()(HBITMAP bitmap) const { if (bitmap) DeleteObject(bitmap); }
   };
 
+  int BitBltToHDC(HDC dc, int x, int y, int width, int height, int srcX, int srcY) const;
   void ClearFields();
   void DeleteSection();
   void FreeExtraBuffer();

@@ -223,11 +223,12 @@ TEST(Image, DrawingCopiesThePixelsAndMirrorsWhenAsked) {
   HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, target);
   ReleaseDC(nullptr, screen);
-  EXPECT_NE(image->DrawAtHDC(dc, 0, 0), 0);
+  CDC borrowed(dc);
+  EXPECT_NE(image->DrawAt(&borrowed, 0, 0), 0);
   GdiFlush();
   EXPECT_EQ(0, memcmp(bits, image->GetBits(), image->GetImageSize()));
   image->SetDrawFlipped(true);
-  EXPECT_NE(image->StretchDIBitsToHDC(dc, 0, 0, 4, 3, 0, 0, 4, 3), 0);
+  EXPECT_NE(image->StretchDIBitsTo(&borrowed, 0, 0, 4, 3, 0, 0, 4, 3), 0);
   GdiFlush();
   // Every row mirrored inside the rectangle: the top row now lies at the bottom.
   for (int r = 0; r < 3; ++r)
