@@ -16,6 +16,7 @@
 #include "framework/CImageList.h"
 #include "framework/CMenu.h"
 #include "framework/CRect.h"
+#include "framework/CWaitCursor.h"
 #include "framework/CWnd.h"
 #include "framework/CommonControls.h"
 #include "framework/DataExchange.h"
