@@ -294,6 +294,14 @@ class BitReader {
 
  private:
   void Fill() {
+    // Four bytes at once while none of them can start a marker or a stuffing.
+    if (marker_ == 0 && end_ - p_ >= 4 && bits_ <= 32 && p_[0] != 0xFF && p_[1] != 0xFF && p_[2] != 0xFF &&
+        p_[3] != 0xFF) {
+      acc_ = (acc_ << 32) | (uint32_t{p_[0]} << 24) | (uint32_t{p_[1]} << 16) | (uint32_t{p_[2]} << 8) | p_[3];
+      bits_ += 32;
+      p_ += 4;
+      return;
+    }
     uint8_t byte = 0;
     if (marker_ == 0 && p_ < end_) {
       byte = *p_++;

@@ -207,4 +207,33 @@ TEST(Part10, EveryTruncationOfAFileIsReadSafely) {
   EXPECT_GT(failures, bytes.size() / 2);  // most cuts fall inside an element
 }
 
+TEST(Part10, DamagedBytesNeverLeadOutsideTheData) {
+  Dataset ds = NewIntraOralDataset(kInstance);
+  SetText(ds, 0x00020010, "1.2.840.10008.1.2.4.70");
+  Ref<Kx::Dicom::IImage> image;
+  ASSERT_EQ(ds->CreateImage(6, 5, Kx::PixelFormatGray16, 300, 300, image.out()), S_OK);
+  std::vector<uint16_t> pixels(30);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint16_t>(i * 131 % 4096);
+  Ref<Kx::IBitmap> frame;
+  Kx_CreateBitmapFromMemory(6, 5, Kx::PixelFormatGray16, 300, 300, pixels.data(), 0, frame.out());
+  ASSERT_EQ(image->SetFrame(0, frame.get()), S_OK);
+  std::vector<uint8_t> bytes = Encode(ds, "kxlib_damage_source.dcm");
+  DeleteFileA(SamplePath("kxlib_damage_source.dcm").c_str());
+  size_t read = 0;
+  for (size_t at = 128; at < bytes.size(); ++at) {
+    for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(bytes[at] ^ 0x80)}) {
+      std::vector<uint8_t> damaged = bytes;
+      damaged[at] = value;
+      Dataset back;
+      if (FAILED(Decode(damaged, &back))) continue;
+      ++read;
+      Ref<Kx::Dicom::IImage> again;
+      back->GetImage(again.out());
+      Ref<Kx::IBitmap> decoded;
+      if (again) again->GetFrame(0, nullptr, 0, decoded.out());
+    }
+  }
+  EXPECT_GT(read, 0u);  // damage inside values still reads
+}
+
 }  // namespace
