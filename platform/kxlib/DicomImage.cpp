@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "JpegLossless.h"
 #include "PresentationState.h"
+#include "RleLossless.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,17 +139,24 @@ HRESULT DicomImage::DecodeFrame(uint32_t index, ComPtr<Bitmap>* frame) {
     }
   } else {
     std::string syntax = dataset_->Text(Tags::TransferSyntax);
-    if (!IsJpegLosslessSyntax(syntax))
-      return Fail(E_NOTIMPL, "Frames under the transfer syntax %s cannot be decoded.", syntax.c_str());
     const std::vector<uint8_t>& data = pixels_->fragments[index];
-    Jpeg::FrameInfo info, expected{g_.width, g_.height, g_.samples, g_.bitsAllocated};
-    std::vector<uint16_t> decoded;
-    if (HRESULT hr = Jpeg::DecodeLossless(data.data(), data.size(), &expected, &info, &decoded); FAILED(hr))
-      return hr;
-    if (g_.bitsAllocated == 8) {
-      for (size_t i = 0; i < samples; ++i) dst[i] = static_cast<uint8_t>(decoded[i]);
+    if (syntax == Syntax::Rle) {
+      Rle::FrameInfo info{g_.width, g_.height, g_.samples, g_.bitsAllocated / 8};
+      std::vector<uint8_t> decoded;
+      if (HRESULT hr = Rle::Decode(data.data(), data.size(), info, &decoded); FAILED(hr)) return hr;
+      std::memcpy(dst, decoded.data(), decoded.size());
+    } else if (!IsJpegLosslessSyntax(syntax)) {
+      return Fail(E_NOTIMPL, "Frames under the transfer syntax %s cannot be decoded.", syntax.c_str());
     } else {
-      std::memcpy(dst, decoded.data(), samples * 2);
+      Jpeg::FrameInfo info, expected{g_.width, g_.height, g_.samples, g_.bitsAllocated};
+      std::vector<uint16_t> decoded;
+      if (HRESULT hr = Jpeg::DecodeLossless(data.data(), data.size(), &expected, &info, &decoded); FAILED(hr))
+        return hr;
+      if (g_.bitsAllocated == 8) {
+        for (size_t i = 0; i < samples; ++i) dst[i] = static_cast<uint8_t>(decoded[i]);
+      } else {
+        std::memcpy(dst, decoded.data(), samples * 2);
+      }
     }
   }
   if (g_.bitsAllocated == 16 && g_.bitsStored < 16 && !g_.signedPixels) {
@@ -275,13 +283,17 @@ HRESULT DicomImage::SetFrame(uint32_t index, IBitmap* bitmap) {
     const bool planarBefore = g_.planar;
     if (pixels_->encapsulated) {
       std::string syntax = dataset_->Text(Tags::TransferSyntax);
-      if (!IsJpegLosslessSyntax(syntax))
-        return Fail(E_NOTIMPL, "Frames under the transfer syntax %s cannot be encoded.", syntax.c_str());
-      Jpeg::FrameInfo info{width, height, g_.samples, bits};
       std::vector<uint8_t> encoded;
-      HRESULT hr = g_.bitsAllocated == 8
-                       ? Jpeg::EncodeLossless(data, info, &encoded)
-                       : Jpeg::EncodeLossless(reinterpret_cast<const uint16_t*>(data), info, &encoded);
+      HRESULT hr;
+      if (syntax == Syntax::Rle) {
+        hr = Rle::Encode(data, Rle::FrameInfo{width, height, g_.samples, g_.bitsAllocated / 8}, &encoded);
+      } else if (IsJpegLosslessSyntax(syntax)) {
+        Jpeg::FrameInfo info{width, height, g_.samples, bits};
+        hr = g_.bitsAllocated == 8 ? Jpeg::EncodeLossless(data, info, &encoded)
+                                   : Jpeg::EncodeLossless(reinterpret_cast<const uint16_t*>(data), info, &encoded);
+      } else {
+        return Fail(E_NOTIMPL, "Frames under the transfer syntax %s cannot be encoded.", syntax.c_str());
+      }
       if (FAILED(hr)) return hr;
       if (resize) pixels_->fragments.clear();
       if (index == pixels_->fragments.size()) pixels_->fragments.push_back(std::move(encoded));
@@ -334,7 +346,7 @@ HRESULT NewImage(Dataset* dataset, uint32_t width, uint32_t height, uint32_t for
   std::string syntax = dataset->Text(Tags::TransferSyntax);
   if (syntax.empty()) syntax = Syntax::ExplicitLittle;
   bool encapsulated = IsEncapsulatedSyntax(syntax);
-  if (!IsSupportedSyntax(syntax) || (encapsulated && !IsJpegLosslessSyntax(syntax)))
+  if (!IsSupportedSyntax(syntax))
     return Fail(E_INVALIDARG, "Images cannot be stored under the transfer syntax %s.", syntax.c_str());
   if (width < 1 || width > 65535 || height < 1 || height > 65535)
     return Fail(E_INVALIDARG, "An image of %u x %u pixels cannot be stored.", width, height);

@@ -53,8 +53,7 @@ TEST(Image, CreateImageWritesTheImagePixelModuleFromTheBitmap) {
 
 TEST(Image, OnlyStorableSyntaxesAndFormatsMakeImages) {
   Dataset ds = NewDataset();
-  for (const char* syntax : {"1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.1.99",
-                             "1.2.840.10008.1.2.5"}) {
+  for (const char* syntax : {"1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.1.99"}) {
     SetText(ds, 0x00020010, syntax);
     EXPECT_FALSE(CreateImage(ds, 10, 10, Kx::PixelFormatGray8)) << syntax;
     EXPECT_NE(ErrorText().find(syntax), std::string::npos);
@@ -86,7 +85,7 @@ TEST(Image, FramesBeyondTheLastAreRefused) {
 }
 
 TEST(Image, FramesAppendAndKeepTheirOwnContentThroughAFile) {
-  for (const char* syntax : {"1.2.840.10008.1.2.1", "1.2.840.10008.1.2.4.70"}) {
+  for (const char* syntax : {"1.2.840.10008.1.2.1", "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.5"}) {
     Dataset ds = NewIntraOralDataset("1.2.826.0.1.3680043.10.1435.4.77");
     SetText(ds, 0x00020010, syntax);
     Image image = CreateImage(ds, 5, 4, Kx::PixelFormatGray16);

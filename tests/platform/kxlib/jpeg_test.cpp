@@ -1,6 +1,7 @@
-// Writes every JPEG case as a Part 10 file (and its exact pixels beside it, for
-// the native dcmdjpeg check) and reads it back through our decoder; writes the
-// same images uncompressed for dcmcjpeg to compress.
+// Writes every case as JPEG lossless and RLE Part 10 files (and its exact
+// pixels beside them, for the native dcmdjpeg and dcmdrle checks) and reads
+// them back through our decoders; writes the same images uncompressed for
+// dcmcjpeg and dcmcrle to compress.
 #include "GuardedBuffer.h"
 #include "PixelPatterns.h"
 
@@ -45,6 +46,14 @@ TEST_P(JpegCase, EncodesLosslesslyAndReadsBack) {
   ASSERT_EQ(Kx_ReadDicomMemory(guarded.data(), guarded.size(), back.out()), S_OK) << ErrorText();
   EXPECT_EQ(FirstFrame(back, c), samples);
   EXPECT_EQ(Text(back, 0x00020010), "1.2.840.10008.1.2.4.70");
+
+  Dataset rle = DatasetWithPattern(c, samples, "1.2.840.10008.1.2.5");
+  ASSERT_TRUE(rle) << ErrorText();
+  std::string rlePath = SamplePath("kxlib_rle_" + c.name + ".dcm");
+  ASSERT_EQ(Kx_WriteDicomFile(rle.get(), rlePath.c_str()), S_OK) << ErrorText();
+  Dataset rleBack;
+  ASSERT_EQ(Kx_ReadDicomFile(rlePath.c_str(), rleBack.out()), S_OK) << ErrorText();
+  EXPECT_EQ(FirstFrame(rleBack, c), samples);
 
   Dataset native = DatasetWithPattern(c, samples, "1.2.840.10008.1.2.1");
   ASSERT_TRUE(native);
