@@ -1,0 +1,353 @@
+// Shared machinery of the 8-bit, 24-bit and 16-bit neighbourhood operations:
+// a plane view of pixel memory, edge clamping, per-thread scratch, the
+// convolution row engine and the five- and nine-value selection networks.
+//
+// Exactness: every result equals the plain per-pixel formula. A pixel's
+// weighted sum adds its products in kernel row-major order, starting from
+// 0, in double precision; the SIMD paths keep each lane's order, and zero
+// coefficients are skipped (adding +0 changes no sum that started at +0).
+#pragma once
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "imaging/ConvolutionKernel.h"
+#include "imaging/OperationFrame.h"
+#include "imaging/ParallelLoop.h"
+
+namespace kip::nbh {
+
+// Pixel memory: value of column x, channel ch of row y at
+// bits[y * stride + x * step + ch]. Rows are memory rows.
+template <class T>
+struct Plane {
+  const T* bits;
+  ptrdiff_t stride;  // elements
+  int width;
+  int height;
+  int step;  // elements per pixel: 1 or 3
+
+  const T* Row(int y) const { return bits + static_cast<ptrdiff_t>(y) * stride; }
+};
+
+inline int ClampIndex(int v, int last) { return v < 0 ? 0 : (v > last ? last : v); }
+inline double ClampDouble(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// trunc(clamp(v, 0, top)): the 8-bit conversion.
+inline int TruncClamped(double v, double top) { return static_cast<int>(ClampDouble(v, 0.0, top)); }
+// trunc(clamp(v, 0, top) + 0.5): the 16-bit conversion.
+inline int RoundClamped(double v, double top) { return static_cast<int>(ClampDouble(v, 0.0, top) + 0.5); }
+
+// Fixed scratch blocks for the concurrent chunks of a parallel loop, made
+// before the loop: a chunk takes a free block and gives it back.
+class ScratchSlots {
+public:
+  bool Make(size_t bytesPerSlot) {
+    const unsigned count = std::max(1u, GetParallelProcessorCount());
+    m_bytes = (bytesPerSlot + 63) / 64 * 64;
+    m_memory.reset(new (std::nothrow) unsigned char[m_bytes * count + 64]());
+    m_busy.reset(new (std::nothrow) std::atomic<bool>[count]);
+    if (!m_memory || !m_busy) return false;
+    for (unsigned i = 0; i < count; ++i) m_busy[i].store(false);
+    m_count = count;
+    return true;
+  }
+  void* Acquire(unsigned* slot) {
+    for (;;)
+      for (unsigned i = 0; i < m_count; ++i)
+        if (!m_busy[i].load(std::memory_order_relaxed) && !m_busy[i].exchange(true, std::memory_order_acquire)) {
+          *slot = i;
+          unsigned char* base = m_memory.get() + (64 - reinterpret_cast<uintptr_t>(m_memory.get()) % 64) % 64;
+          return base + m_bytes * i;
+        }
+  }
+  void Release(unsigned slot) { m_busy[slot].store(false, std::memory_order_release); }
+
+private:
+  std::unique_ptr<unsigned char[]> m_memory;
+  std::unique_ptr<std::atomic<bool>[]> m_busy;
+  size_t m_bytes = 0;
+  unsigned m_count = 0;
+};
+
+class SlotLease {
+public:
+  explicit SlotLease(ScratchSlots& slots) : m_slots(slots), m_data(slots.Acquire(&m_slot)) {}
+  ~SlotLease() { m_slots.Release(m_slot); }
+  template <class U>
+  U* As() const { return static_cast<U*>(m_data); }
+
+private:
+  ScratchSlots& m_slots;
+  unsigned m_slot = 0;
+  void* m_data;
+};
+
+// ---------------------------------------------------------------- convolution
+
+struct Tap {
+  uint32_t row;
+  int column;  // kernel column
+  double k;
+};
+
+// The kernel's non-zero cells in row-major order, with its geometry.
+struct TapList {
+  std::vector<Tap> taps;
+  int rows = 0, columns = 0, anchorRow = 0, anchorColumn = 0;
+  double factor = 0.0;
+
+  bool Make(const CKIPConvolutionKernel& kernel) {
+    rows = static_cast<int>(kernel.GetRows());
+    columns = static_cast<int>(kernel.GetColumns());
+    anchorRow = static_cast<int>(kernel.GetAnchorRow());
+    anchorColumn = static_cast<int>(kernel.GetAnchorColumn());
+    factor = kernel.GetFactor();
+    try {
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+          const double k = kernel.GetCoefficient(static_cast<UINT>(c), static_cast<UINT>(r));
+          if (k != 0.0) taps.push_back(Tap{static_cast<uint32_t>(r), c, k});
+        }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+};
+
+inline void Widen8(const uint8_t* s, __m128d* out) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i w = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), z);
+  const __m128i lo = _mm_unpacklo_epi16(w, z), hi = _mm_unpackhi_epi16(w, z);
+  out[0] = _mm_cvtepi32_pd(lo);
+  out[1] = _mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0x0E));
+  out[2] = _mm_cvtepi32_pd(hi);
+  out[3] = _mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0x0E));
+}
+
+inline void Widen8(const uint16_t* s, __m128d* out) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i lo = _mm_unpacklo_epi16(w, z), hi = _mm_unpackhi_epi16(w, z);
+  out[0] = _mm_cvtepi32_pd(lo);
+  out[1] = _mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0x0E));
+  out[2] = _mm_cvtepi32_pd(hi);
+  out[3] = _mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0x0E));
+}
+
+// Scratch of one chunk of the convolution: a pointer per tap.
+inline size_t ConvolutionScratchBytes(const TapList& list) { return list.taps.size() * sizeof(void*) + 16; }
+
+// The weighted sums (before the factor) of memory row y, element by element
+// (x * step + ch), handed to store(e, sums, count) eight or fewer at a time.
+template <class T, class Store>
+void ConvolveRow(const Plane<T>& p, const TapList& list, int y, const T** tapRows, Store&& store) {
+  const size_t n = list.taps.size();
+  const Tap* taps = list.taps.data();
+  const int lastRow = p.height - 1, lastColumn = p.width - 1, step = p.step;
+  // tapRows[t] + e addresses the tap's value for element e of an interior pixel.
+  for (size_t t = 0; t < n; ++t)
+    tapRows[t] = p.Row(ClampIndex(y - list.anchorRow + static_cast<int>(taps[t].row), lastRow)) +
+                 static_cast<ptrdiff_t>(taps[t].column - list.anchorColumn) * step;
+  const int interiorBegin = list.anchorColumn;
+  const int interiorEnd = p.width - (list.columns - 1 - list.anchorColumn);  // exclusive
+  const int eBegin = interiorEnd > interiorBegin ? interiorBegin * step : 0;
+  const int eEnd = interiorEnd > interiorBegin ? interiorEnd * step : 0;
+  const int elements = p.width * step;
+
+  auto clamped = [&](int e) {
+    const int x = e / step, ch = e % step;
+    double sum = 0.0;
+    for (size_t t = 0; t < n; ++t) {
+      const T* row = p.Row(ClampIndex(y - list.anchorRow + static_cast<int>(taps[t].row), lastRow));
+      const int xx = ClampIndex(x - list.anchorColumn + taps[t].column, lastColumn);
+      sum += static_cast<double>(row[xx * step + ch]) * taps[t].k;
+    }
+    return sum;
+  };
+  double sums[8];
+  auto scalarRange = [&](int from, int to, bool edge) {
+    for (int e = from; e < to;) {
+      const int count = std::min(8, to - e);
+      for (int i = 0; i < count; ++i) {
+        if (edge) {
+          sums[i] = clamped(e + i);
+        } else {
+          double sum = 0.0;
+          for (size_t t = 0; t < n; ++t) sum += static_cast<double>(tapRows[t][e + i]) * taps[t].k;
+          sums[i] = sum;
+        }
+      }
+      store(e, sums, count);
+      e += count;
+    }
+  };
+  scalarRange(0, eBegin, true);
+  int e = eBegin;
+  alignas(16) double lanes[8];
+  for (; e + 8 <= eEnd; e += 8) {
+    __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+    for (size_t t = 0; t < n; ++t) {
+      __m128d v[4];
+      Widen8(tapRows[t] + e, v);
+      const __m128d k = _mm_set1_pd(taps[t].k);
+      a0 = _mm_add_pd(a0, _mm_mul_pd(v[0], k));
+      a1 = _mm_add_pd(a1, _mm_mul_pd(v[1], k));
+      a2 = _mm_add_pd(a2, _mm_mul_pd(v[2], k));
+      a3 = _mm_add_pd(a3, _mm_mul_pd(v[3], k));
+    }
+    _mm_store_pd(lanes, a0);
+    _mm_store_pd(lanes + 2, a1);
+    _mm_store_pd(lanes + 4, a2);
+    _mm_store_pd(lanes + 6, a3);
+    store(e, lanes, 8);
+  }
+  scalarRange(e, eEnd, false);
+  scalarRange(std::max(eEnd, eBegin), elements, true);
+}
+
+// ------------------------------------------------------------ selection networks
+
+template <class T>
+inline T Median3(T a, T b, T c) {
+  return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// The median (third smallest) of five values.
+template <class T>
+inline T Median5(T a, T b, T c, T d, T e) {
+  return Median3(e, std::max(std::min(a, b), std::min(c, d)), std::min(std::max(a, b), std::max(c, d)));
+}
+
+template <class T>
+inline void SortPair(T& a, T& b) {
+  const T lo = std::min(a, b);
+  b = std::max(a, b);
+  a = lo;
+}
+
+// The median (fifth smallest) of nine values, by a 19-exchange network.
+template <class T>
+inline T Median9(T* p) {
+  SortPair(p[1], p[2]); SortPair(p[4], p[5]); SortPair(p[7], p[8]);
+  SortPair(p[0], p[1]); SortPair(p[3], p[4]); SortPair(p[6], p[7]);
+  SortPair(p[1], p[2]); SortPair(p[4], p[5]); SortPair(p[7], p[8]);
+  SortPair(p[0], p[3]); SortPair(p[5], p[8]); SortPair(p[4], p[7]);
+  SortPair(p[3], p[6]); SortPair(p[1], p[4]); SortPair(p[2], p[5]);
+  SortPair(p[4], p[7]); SortPair(p[4], p[2]); SortPair(p[6], p[4]);
+  SortPair(p[4], p[2]);
+  return p[4];
+}
+
+// Sixteen bytes or eight 16-bit values at once: min, max and the unsigned
+// compare, so the networks above run on vectors too.
+struct Bytes16 {
+  __m128i v;
+  static Bytes16 Load(const uint8_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
+  void Store(uint8_t* p) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  friend Bytes16 Min(Bytes16 a, Bytes16 b) { return {_mm_min_epu8(a.v, b.v)}; }
+  friend Bytes16 Max(Bytes16 a, Bytes16 b) { return {_mm_max_epu8(a.v, b.v)}; }
+  // All ones where a > b (unsigned).
+  friend __m128i GreaterMask(Bytes16 a, Bytes16 b) {
+    const __m128i bias = _mm_set1_epi8(-128);
+    return _mm_cmpgt_epi8(_mm_xor_si128(a.v, bias), _mm_xor_si128(b.v, bias));
+  }
+  static __m128i CountDown(__m128i count, __m128i mask) { return _mm_sub_epi8(count, mask); }
+  static __m128i Below(__m128i count, int limit) { return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(limit)), count); }
+  static constexpr int kLanes = 16;
+};
+
+// Unsigned 16-bit lanes kept biased by 0x8000 so the signed min and max of
+// SSE2 order them as unsigned.
+struct Words8 {
+  __m128i v;
+  static Words8 Load(const uint16_t* p) {
+    return {_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(-32768))};
+  }
+  void Store(uint16_t* p) const {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_xor_si128(v, _mm_set1_epi16(-32768)));
+  }
+  friend Words8 Min(Words8 a, Words8 b) { return {_mm_min_epi16(a.v, b.v)}; }
+  friend Words8 Max(Words8 a, Words8 b) { return {_mm_max_epi16(a.v, b.v)}; }
+  friend __m128i GreaterMask(Words8 a, Words8 b) { return _mm_cmpgt_epi16(a.v, b.v); }
+  static __m128i CountDown(__m128i count, __m128i mask) { return _mm_sub_epi16(count, mask); }
+  static __m128i Below(__m128i count, int limit) { return _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(limit)), count); }
+  static constexpr int kLanes = 8;
+};
+
+template <class T> struct VectorOf;
+template <> struct VectorOf<uint8_t> { using type = Bytes16; };
+template <> struct VectorOf<uint16_t> { using type = Words8; };
+
+// mask ? a : b.
+template <class V>
+inline V Select(__m128i mask, V a, V b) {
+  return V{_mm_or_si128(_mm_and_si128(mask, a.v), _mm_andnot_si128(mask, b.v))};
+}
+
+template <class V>
+inline V VMedian3(V a, V b, V c) {
+  return Max(Min(a, b), Min(Max(a, b), c));
+}
+template <class V>
+inline V VMedian5(V a, V b, V c, V d, V e) {
+  return VMedian3(e, Max(Min(a, b), Min(c, d)), Min(Max(a, b), Max(c, d)));
+}
+template <class V>
+inline void VSortPair(V& a, V& b) {
+  const V lo = Min(a, b);
+  b = Max(a, b);
+  a = lo;
+}
+template <class V>
+inline V VMedian9(V* p) {
+  VSortPair(p[1], p[2]); VSortPair(p[4], p[5]); VSortPair(p[7], p[8]);
+  VSortPair(p[0], p[1]); VSortPair(p[3], p[4]); VSortPair(p[6], p[7]);
+  VSortPair(p[1], p[2]); VSortPair(p[4], p[5]); VSortPair(p[7], p[8]);
+  VSortPair(p[0], p[3]); VSortPair(p[5], p[8]); VSortPair(p[4], p[7]);
+  VSortPair(p[3], p[6]); VSortPair(p[1], p[4]); VSortPair(p[2], p[5]);
+  VSortPair(p[4], p[7]); VSortPair(p[4], p[2]); VSortPair(p[6], p[4]);
+  VSortPair(p[4], p[2]);
+  return p[4];
+}
+
+// The five-point cross median of (x, y) with clamped neighbours, channel ch.
+template <class T>
+inline T CrossMedian(const Plane<T>& p, int x, int y, int ch) {
+  const T* row = p.Row(y);
+  const T* below = p.Row(ClampIndex(y - 1, p.height - 1));
+  const T* above = p.Row(ClampIndex(y + 1, p.height - 1));
+  const int s = p.step;
+  const int xl = ClampIndex(x - 1, p.width - 1), xr = ClampIndex(x + 1, p.width - 1);
+  return Median5(below[x * s + ch], row[xl * s + ch], row[x * s + ch], row[xr * s + ch], above[x * s + ch]);
+}
+
+// Walks rows first .. first + count - 1: band(y0, y1) computes rows
+// [y0, y1) and runs on the parallel loop, bands cut by rows; after each row,
+// in order, the abort poll and the report fraction(index of the row walked).
+// unitsPerRow sizes the bands so that each is worth waking the workers for.
+template <class Fraction, class Band>
+bool WalkBands(uint32_t first, uint32_t count, uint64_t unitsPerRow, ImageProgressCallback progress,
+               Fraction&& fraction, Band&& band) {
+  const uint64_t processors = std::max(1u, GetParallelProcessorCount());
+  const uint64_t byWork = (uint64_t{1} << 22) / std::max<uint64_t>(unitsPerRow, 1);
+  const uint32_t bandRows = static_cast<uint32_t>(std::clamp<uint64_t>(byWork, 2 * processors, 4096));
+  return WalkRowBands(
+      count, 0, 1, bandRows, progress, fraction,
+      [&](uint32_t s0, uint32_t s1, uint32_t, uint32_t) { band(first + s0, first + s1); }, Split::Rows);
+}
+
+template <class T>
+Plane<T> PlaneOf(const T* bits, size_t strideElements, unsigned width, unsigned height, int step) {
+  return Plane<T>{bits, static_cast<ptrdiff_t>(strideElements), static_cast<int>(width), static_cast<int>(height),
+                  step};
+}
+
+}  // namespace kip::nbh

@@ -1,0 +1,259 @@
+#include "imaging/NeighbourhoodOperations.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "imaging/NeighbourhoodCore.h"
+#include "imaging/OperationFrame.h"
+
+namespace {
+
+using ImagePtr = std::unique_ptr<CKIPImage>;
+using kip::nbh::ClampIndex;
+using kip::nbh::Plane;
+
+bool IsAccepted(const CKIPImage* source) {
+  if (!source || !source->IsValid()) return false;
+  const UINT bits = source->GetBitsPerPixel();
+  return bits == 24 || (bits == 8 && source->IsGrayPalette());
+}
+
+bool IsUsable(const CKIPConvolutionKernel* kernel) { return kernel && kernel->HasCoefficients(); }
+
+Plane<uint8_t> PlaneOf(const CKIPImage& image) {
+  return kip::nbh::PlaneOf<uint8_t>(image.GetBits(), image.GetStride(), image.GetWidth(), image.GetHeight(),
+                                    image.GetBitsPerPixel() == 24 ? 3 : 1);
+}
+
+uint64_t ElementsPerRow(const CKIPImage& image) {
+  return uint64_t{image.GetWidth()} * (image.GetBitsPerPixel() == 24 ? 3 : 1);
+}
+
+auto RowFraction(uint32_t height) {
+  return [height](uint32_t s) { return static_cast<double>(s) / static_cast<double>(height); };
+}
+
+// The convolution walk: store(v, sum) is the result byte of source value v
+// with weighted sum `sum` (before the factor).
+template <class Store>
+CKIPImage* RunConvolution(const CKIPImage* source, const kip::nbh::TapList& list, ImageProgressCallback progress,
+                          Store store) {
+  ImagePtr result(source->Clone(false));
+  if (!result) return nullptr;
+  kip::ResetAbort();
+  kip::nbh::ScratchSlots slots;
+  if (!slots.Make(kip::nbh::ConvolutionScratchBytes(list))) return nullptr;
+  const Plane<uint8_t> plane = PlaneOf(*source);
+  const uint32_t height = source->GetHeight();
+  const bool done = kip::nbh::WalkBands(
+      0, height, ElementsPerRow(*source) * (list.taps.size() + 1), progress, RowFraction(height),
+      [&](uint32_t y0, uint32_t y1) {
+        kip::nbh::SlotLease lease(slots);
+        const uint8_t** tapRows = lease.As<const uint8_t*>();
+        for (uint32_t y = y0; y < y1; ++y) {
+          BYTE* out = result->GetMemoryRow(y);
+          const BYTE* in = source->GetMemoryRow(y);
+          kip::nbh::ConvolveRow(plane, list, static_cast<int>(y), tapRows, [&](int e, const double* sums, int count) {
+            for (int i = 0; i < count; ++i) out[e + i] = static_cast<BYTE>(store(in[e + i], sums[i]));
+          });
+        }
+      });
+  return done ? result.release() : nullptr;
+}
+
+// The clamped mask neighbourhood of one value, in row-major order.
+void FillBucket(RankBucket* bucket, const CKIPConvolutionKernel* mask, const BYTE* bits, int x, int y, int width,
+                int height, int stride, int bytesPerPixel, int channel) {
+  bucket->Clear();
+  const int rows = static_cast<int>(mask->GetRows()), columns = static_cast<int>(mask->GetColumns());
+  const int ar = static_cast<int>(mask->GetAnchorRow()), ac = static_cast<int>(mask->GetAnchorColumn());
+  for (int r = 0; r < rows; ++r) {
+    const int yy = ClampIndex(y - ar + r, height - 1);
+    for (int c = 0; c < columns; ++c) {
+      const int xx = ClampIndex(x - ac + c, width - 1);
+      bucket->Add(bits[static_cast<ptrdiff_t>(yy) * stride + xx * bytesPerPixel + channel]);
+    }
+  }
+}
+
+enum class Rank { Median, Despeckle };
+
+CKIPImage* RunRankFilter(const CKIPImage* source, const CKIPConvolutionKernel* mask, Rank kind,
+                         ImageProgressCallback progress) {
+  if (!IsUsable(mask)) {
+    kip::ReportInvalidKernel();
+    return nullptr;
+  }
+  if (!IsAccepted(source)) return nullptr;
+  const kip::rank::Mask m{static_cast<int>(mask->GetRows()), static_cast<int>(mask->GetColumns()),
+                          static_cast<int>(mask->GetAnchorRow()), static_cast<int>(mask->GetAnchorColumn())};
+  // The per-column value lists of the plain form would hold width x cells values.
+  if (!kip::FitsByteLimit(source->GetWidth(), m.Cells(), 4)) {
+    kip::ReportKernelTooLarge();
+    return nullptr;
+  }
+  ImagePtr result(source->Clone(false));
+  if (!result) return nullptr;
+  kip::ResetAbort();
+  kip::nbh::ScratchSlots slots;
+  const bool square = m.IsSquare3();
+  if (!square && !slots.Make(kip::rank::RankScratchBytes(255, m))) return nullptr;
+  const Plane<uint8_t> plane = PlaneOf(*source);
+  const uint32_t height = source->GetHeight();
+  const uint64_t units = ElementsPerRow(*source) * (square ? 8 : 2 * uint64_t(m.rows) + 8);
+  const bool done =
+      kip::nbh::WalkBands(0, height, units, progress, RowFraction(height), [&](uint32_t y0, uint32_t y1) {
+        if (square) {
+          for (uint32_t y = y0; y < y1; ++y) {
+            if (kind == Rank::Median)
+              kip::rank::Square3Row<false>(plane, static_cast<int>(y), result->GetMemoryRow(y));
+            else
+              kip::rank::Square3Row<true>(plane, static_cast<int>(y), result->GetMemoryRow(y));
+          }
+          return;
+        }
+        kip::nbh::SlotLease lease(slots);
+        for (uint32_t y = y0; y < y1; ++y) {
+          if (kind == Rank::Median)
+            kip::rank::MedianRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result->GetMemoryRow(y));
+          else
+            kip::rank::DespeckleRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result->GetMemoryRow(y));
+        }
+      });
+  return done ? result.release() : nullptr;
+}
+
+}  // namespace
+
+double ConvolvePixel(const CKIPConvolutionKernel* kernel, const BYTE* bits, int x, int y, int width, int height,
+                     int stride) {
+  return ConvolvePixelChannel(kernel, bits, x, y, width, height, stride, 1, 0);
+}
+
+double ConvolvePixelChannel(const CKIPConvolutionKernel* kernel, const BYTE* bits, int x, int y, int width,
+                            int height, int stride, int bytesPerPixel, int channel) {
+  if (!kernel || !bits || !kernel->GetCoefficients()) return 0.0;
+  const int rows = static_cast<int>(kernel->GetRows()), columns = static_cast<int>(kernel->GetColumns());
+  const int ar = static_cast<int>(kernel->GetAnchorRow()), ac = static_cast<int>(kernel->GetAnchorColumn());
+  double sum = 0.0;
+  for (int r = 0; r < rows; ++r) {
+    const int yy = ClampIndex(y - ar + r, height - 1);
+    for (int c = 0; c < columns; ++c) {
+      const int xx = ClampIndex(x - ac + c, width - 1);
+      sum += static_cast<double>(bits[static_cast<ptrdiff_t>(yy) * stride + xx * bytesPerPixel + channel]) *
+             kernel->GetCoefficient(static_cast<UINT>(c), static_cast<UINT>(r));
+    }
+  }
+  return sum * kernel->GetFactor();
+}
+
+BYTE MedianPixel(RankBucket* bucket, const CKIPConvolutionKernel* mask, const BYTE* bits, int x, int y, int width,
+                 int height, int stride, int bytesPerPixel, int channel) {
+  if (!bucket || !mask || !bits) return 0;
+  FillBucket(bucket, mask, bits, x, y, width, height, stride, bytesPerPixel, channel);
+  return static_cast<BYTE>(bucket->Median());
+}
+
+BYTE DespecklePixel(RankBucket* bucket, const CKIPConvolutionKernel* mask, const BYTE* bits, int x, int y, int width,
+                    int height, int stride, int bytesPerPixel, int channel) {
+  if (!bucket || !mask || !bits) return 0;
+  FillBucket(bucket, mask, bits, x, y, width, height, stride, bytesPerPixel, channel);
+  const Plane<uint8_t> plane{bits, stride, width, height, bytesPerPixel};
+  const BYTE centre = plane.Row(y)[x * bytesPerPixel + channel];
+  return bucket->IsWithinCentralPart(centre, 0.5) ? centre : kip::nbh::CrossMedian(plane, x, y, channel);
+}
+
+CKIPImage* ConvolveImage(const CKIPImage* source, const CKIPConvolutionKernel* kernel, ImageProgressCallback progress) {
+  if (!IsUsable(kernel)) {
+    kip::ReportInvalidKernel();
+    return nullptr;
+  }
+  if (!IsAccepted(source)) return nullptr;
+  kip::nbh::TapList list;
+  if (!list.Make(*kernel)) return nullptr;
+  const double factor = list.factor;
+  return RunConvolution(source, list, progress,
+                        [factor](BYTE, double sum) { return kip::nbh::TruncClamped(sum * factor, 255.0); });
+}
+
+CKIPImage* SharpenImage(const CKIPImage* source, const CKIPConvolutionKernel* kernel, ImageProgressCallback progress) {
+  if (!IsAccepted(source)) return nullptr;
+  kip::nbh::TapList list;
+  // A kernel without cells responds 0 everywhere.
+  list.rows = list.columns = 1;
+  if (kernel && kernel->HasCoefficients() && !list.Make(*kernel)) return nullptr;
+  const double factor = list.factor;
+  return RunConvolution(source, list, progress, [factor](BYTE v, double sum) {
+    return kip::nbh::TruncClamped(static_cast<double>(v) + sum * factor, 255.0);
+  });
+}
+
+CKIPImage* UnsharpMask(const CKIPImage* source, double amount, int width, int height, ImageProgressCallback progress) {
+  if (!IsAccepted(source)) return nullptr;
+  if (!std::isfinite(amount)) {
+    kip::ReportInvalidKernel();
+    return nullptr;
+  }
+  CKIPConvolutionKernel kernel;
+  if (!kernel.MakeGaussian(width, height)) return nullptr;
+  ImagePtr result(source->Clone(true));
+  if (!result) return nullptr;
+  kip::ResetAbort();
+  ImagePtr blurred(ConvolveImage(source, &kernel, progress));
+  if (!blurred) return nullptr;
+  const uint32_t rows = source->GetHeight();
+  const uint64_t elements = ElementsPerRow(*source);
+  const bool done = kip::nbh::WalkBands(0, rows, elements, progress, RowFraction(rows), [&](uint32_t y0, uint32_t y1) {
+    for (uint32_t y = y0; y < y1; ++y) {
+      const BYTE* v = source->GetMemoryRow(y);
+      const BYTE* b = blurred->GetMemoryRow(y);
+      BYTE* out = result->GetMemoryRow(y);
+      for (uint64_t e = 0; e < elements; ++e) {
+        const double value = v[e];
+        out[e] = static_cast<BYTE>(kip::nbh::TruncClamped(value + (value - b[e]) * amount, 255.0));
+      }
+    }
+  });
+  return done ? result.release() : nullptr;
+}
+
+CKIPImage* RemoveNoiseFast(const CKIPImage* source, ImageProgressCallback progress) {
+  if (!IsAccepted(source)) return nullptr;
+  ImagePtr result(source->Clone(true));
+  if (!result) return nullptr;
+  kip::ResetAbort();
+  const uint32_t height = source->GetHeight();
+  if (height <= 2) return result.release();
+  const Plane<uint8_t> plane = PlaneOf(*source);
+  const int step = plane.step, eEnd = (plane.width - 1) * step;
+  const ptrdiff_t stride = plane.stride;
+  const bool done = kip::nbh::WalkBands(
+      1, height - 2, ElementsPerRow(*source), progress,
+      [height](uint32_t s) { return static_cast<double>(s + 1) / static_cast<double>(height); },
+      [&](uint32_t y0, uint32_t y1) {
+        for (uint32_t y = y0; y < y1; ++y) {
+          const BYTE* in = plane.Row(static_cast<int>(y));
+          BYTE* out = result->GetMemoryRow(y);
+          int e = step;
+          for (; e + 16 <= eEnd; e += 16) {
+            using V = kip::nbh::Bytes16;
+            kip::nbh::VMedian5(V::Load(in + e - stride), V::Load(in + e - step), V::Load(in + e), V::Load(in + e + step),
+                               V::Load(in + e + stride))
+                .Store(out + e);
+          }
+          for (; e < eEnd; ++e)
+            out[e] = kip::nbh::Median5(in[e - stride], in[e - step], in[e], in[e + step], in[e + stride]);
+        }
+      });
+  return done ? result.release() : nullptr;
+}
+
+CKIPImage* RemoveNoiseMedian(const CKIPImage* source, const CKIPConvolutionKernel* mask,
+                             ImageProgressCallback progress) {
+  return RunRankFilter(source, mask, Rank::Median, progress);
+}
+
+CKIPImage* DespeckleImage(const CKIPImage* source, const CKIPConvolutionKernel* mask, ImageProgressCallback progress) {
+  return RunRankFilter(source, mask, Rank::Despeckle, progress);
+}

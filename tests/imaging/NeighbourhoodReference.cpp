@@ -1,0 +1,159 @@
+#include "NeighbourhoodReference.h"
+
+#include <algorithm>
+#include <random>
+
+#include "imaging/ColorTables.h"
+
+namespace {
+
+int Clamp(int v, int last) { return std::max(0, std::min(v, last)); }
+
+double ClampD(double v, double lo, double hi) {
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
+
+uint32_t Convert(double v, bool sixteen, uint32_t top) {
+  return sixteen ? static_cast<uint32_t>(ClampD(v, 0.0, top) + 0.5) : static_cast<uint32_t>(ClampD(v, 0.0, 255.0));
+}
+
+}  // namespace
+
+uint32_t RefPlane::At(int x, int y, int ch) const {
+  return values[(static_cast<size_t>(y) * width + x) * channels + ch];
+}
+
+RefPlane PlaneOfImage(const CKIPImage& image) {
+  RefPlane p;
+  p.width = static_cast<int>(image.GetWidth());
+  p.height = static_cast<int>(image.GetHeight());
+  p.channels = image.GetBitsPerPixel() == 24 ? 3 : 1;
+  for (int y = 0; y < p.height; ++y) {
+    const BYTE* row = image.GetMemoryRow(static_cast<UINT>(y));
+    for (int e = 0; e < p.width * p.channels; ++e) p.values.push_back(row[e]);
+  }
+  return p;
+}
+
+RefPlane PlaneOfImage16(const CKIPImage16Bit& image) {
+  RefPlane p;
+  p.width = static_cast<int>(image.GetWidth());
+  p.height = static_cast<int>(image.GetHeight());
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) p.values.push_back(*image.GetPixelPtr(static_cast<UINT>(x), static_cast<UINT>(y)));
+  return p;
+}
+
+std::unique_ptr<CKIPImage> MakeRandomImage(UINT width, UINT height, UINT bits, uint32_t seed,
+                                           const std::vector<uint8_t>& levels) {
+  std::unique_ptr<CKIPImage> image(new CKIPImage);
+  if (bits == 8) image->SetPalette(256, NewGrayRampPalette());
+  image->Create("random", width, height, 300, 200, bits);
+  std::mt19937 random(seed);
+  const UINT elements = width * (bits == 24 ? 3 : 1);
+  for (UINT y = 0; y < height; ++y)
+    for (UINT e = 0; e < elements; ++e)
+      image->GetMemoryRow(y)[e] = levels.empty() ? static_cast<BYTE>(random() & 0xFF) : levels[random() % levels.size()];
+  return image;
+}
+
+std::unique_ptr<CKIPImage16Bit> MakeRandom16(UINT width, UINT height, UINT stride, UINT bits, uint32_t seed,
+                                             const std::vector<uint16_t>& levels) {
+  std::unique_ptr<CKIPImage16Bit> image(new CKIPImage16Bit);
+  image->Create(width, height, stride, bits, 300, 200);
+  std::mt19937 random(seed);
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < stride; ++x)
+      *image->GetPixelPtr(x, y) = x >= width ? 0xABCD
+                                  : levels.empty() ? static_cast<uint16_t>(random() % (1u << bits))
+                                                   : levels[random() % levels.size()];
+  return image;
+}
+
+RefPlane RefConvolve(const RefPlane& s, const CKIPConvolutionKernel& k, bool addSource, bool sixteen, uint32_t top) {
+  RefPlane out = s;
+  const int rows = static_cast<int>(k.GetRows()), columns = static_cast<int>(k.GetColumns());
+  const int ar = static_cast<int>(k.GetAnchorRow()), ac = static_cast<int>(k.GetAnchorColumn());
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      for (int ch = 0; ch < s.channels; ++ch) {
+        double sum = 0;
+        for (int r = 0; r < rows; ++r)
+          for (int c = 0; c < columns; ++c)
+            sum += s.At(Clamp(x - ac + c, s.width - 1), Clamp(y - ar + r, s.height - 1), ch) *
+                   k.GetCoefficient(static_cast<UINT>(c), static_cast<UINT>(r));
+        const double response = sum * k.GetFactor();
+        const double v = addSource ? s.At(x, y, ch) + response : response;
+        out.values[(static_cast<size_t>(y) * s.width + x) * s.channels + ch] = Convert(v, sixteen, top);
+      }
+  return out;
+}
+
+RefPlane RefUnsharp(const RefPlane& s, double amount, int columns, int rows, bool sixteen, uint32_t top) {
+  CKIPConvolutionKernel gauss;
+  gauss.MakeGaussian(columns, rows);
+  const RefPlane blurred = RefConvolve(s, gauss, false, sixteen, top);
+  RefPlane out = s;
+  for (size_t i = 0; i < s.values.size(); ++i) {
+    const double v = s.values[i];
+    out.values[i] = Convert(v + (v - blurred.values[i]) * amount, sixteen, top);
+  }
+  return out;
+}
+
+namespace {
+
+uint32_t CrossMedian(const RefPlane& s, int x, int y, int ch) {
+  std::vector<uint32_t> v = {s.At(x, Clamp(y - 1, s.height - 1), ch), s.At(Clamp(x - 1, s.width - 1), y, ch),
+                             s.At(x, y, ch), s.At(Clamp(x + 1, s.width - 1), y, ch),
+                             s.At(x, Clamp(y + 1, s.height - 1), ch)};
+  std::sort(v.begin(), v.end());
+  return v[2];
+}
+
+std::vector<uint32_t> Window(const RefPlane& s, int x, int y, int ch, int rows, int columns) {
+  std::vector<uint32_t> v;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      v.push_back(s.At(Clamp(x - columns / 2 + c, s.width - 1), Clamp(y - rows / 2 + r, s.height - 1), ch));
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+}  // namespace
+
+RefPlane RefFiveMedian(const RefPlane& s) {
+  RefPlane out = s;
+  for (int y = 1; y + 1 < s.height; ++y)
+    for (int x = 1; x + 1 < s.width; ++x)
+      for (int ch = 0; ch < s.channels; ++ch)
+        out.values[(static_cast<size_t>(y) * s.width + x) * s.channels + ch] = CrossMedian(s, x, y, ch);
+  return out;
+}
+
+RefPlane RefMedian(const RefPlane& s, int rows, int columns) {
+  RefPlane out = s;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      for (int ch = 0; ch < s.channels; ++ch) {
+        const std::vector<uint32_t> v = Window(s, x, y, ch, rows, columns);
+        out.values[(static_cast<size_t>(y) * s.width + x) * s.channels + ch] = v.empty() ? 0 : v[v.size() / 2];
+      }
+  return out;
+}
+
+RefPlane RefDespeckle(const RefPlane& s, int rows, int columns) {
+  RefPlane out = s;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      for (int ch = 0; ch < s.channels; ++ch) {
+        const std::vector<uint32_t> v = Window(s, x, y, ch, rows, columns);
+        const size_t n = v.size(), h = static_cast<size_t>(0.5 * static_cast<double>(n)) / 2;
+        const uint32_t centre = s.At(x, y, ch);
+        const bool keep = 2 * h < n && v[h] <= centre && centre <= v[n - 1 - h];
+        out.values[(static_cast<size_t>(y) * s.width + x) * s.channels + ch] = keep ? centre : CrossMedian(s, x, y, ch);
+      }
+  return out;
+}

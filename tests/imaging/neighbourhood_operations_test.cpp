@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <tuple>
+
+#include "ImageFixtures.h"
+#include "NeighbourhoodReference.h"
+#include "imaging/ColorTables.h"
+#include "imaging/NeighbourhoodOperations.h"
+#include "imaging/OperationFrame.h"
+#include "imaging/ParallelLoop.h"
+#include "support/Translator.h"
+
+namespace {
+
+class Neighbourhood : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kip::SetAbortPollInterval(0);
+    DrainKeyMessages();
+    g_progress.clear();
+    g_escapeAfter = -1;
+  }
+  void TearDown() override {
+    kip::SetParallelProcessorCount(0);
+    kip::SetAbortPollInterval(kip::kDefaultAbortPollInterval);
+    DrainKeyMessages();
+  }
+};
+
+struct Size {
+  UINT width, height;
+};
+// Widths below and above a vector's lanes, single rows and columns, and
+// sizes smaller than the largest masks.
+const Size kSizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 3}, {17, 5}, {37, 23}, {70, 4}};
+
+// Random values, and the edges of the range only.
+const std::vector<std::vector<uint8_t>> kLevels = {{}, {0, 255}, {0, 1, 254, 255}};
+
+template <class Run, class Reference>
+void CompareEverywhere(const char* name, Run run, Reference reference) {
+  uint32_t seed = 1;
+  for (unsigned processors : {1u, 4u, 0u}) {
+    kip::SetParallelProcessorCount(processors);
+    for (UINT bits : {8u, 24u})
+      for (const Size& size : kSizes)
+        for (const auto& levels : kLevels) {
+          std::unique_ptr<CKIPImage> source = MakeRandomImage(size.width, size.height, bits, ++seed, levels);
+          const RefPlane before = PlaneOfImage(*source);
+          std::unique_ptr<CKIPImage> result(run(source.get()));
+          SCOPED_TRACE(testing::Message() << name << " " << bits << "-bit " << size.width << "x" << size.height
+                                          << " levels " << levels.size() << " on " << processors);
+          ASSERT_TRUE(result);
+          EXPECT_EQ(result->GetBitsPerPixel(), bits);
+          EXPECT_EQ(result->GetWidth(), size.width);
+          EXPECT_EQ(result->GetXResolution(), 300u);
+          ASSERT_EQ(PlaneOfImage(*result), reference(before));
+          EXPECT_EQ(PlaneOfImage(*source), before);
+        }
+  }
+}
+
+TEST_F(Neighbourhood, ConvolutionsEqualTheirFormulaForEveryKernel) {
+  struct KernelCase {
+    const char* name;
+    std::function<bool(CKIPConvolutionKernel&)> build;
+  };
+  const KernelCase kernels[] = {
+      {"identity", [](CKIPConvolutionKernel& k) { return k.MakeIdentity(3, 3); }},
+      {"smooth 3 50", [](CKIPConvolutionKernel& k) { return k.MakeSmooth(3, 3, 50); }},
+      {"smooth 7x3 20", [](CKIPConvolutionKernel& k) { return k.MakeSmooth(7, 3, 20); }},
+      {"spatial 3 40", [](CKIPConvolutionKernel& k) { return k.MakeSharpenSpacial(3, 3, 40); }},
+      {"spatial 5 100", [](CKIPConvolutionKernel& k) { return k.MakeSharpenSpacial(5, 5, 100); }},
+      {"gaussian 4", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(4, 4); }},
+      {"gaussian 15", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(15, 15); }},
+      {"sharpen 5 8", [](CKIPConvolutionKernel& k) { return k.MakeSharpen(5, 5, 8); }},
+      {"sharpen 1x5 3", [](CKIPConvolutionKernel& k) { return k.MakeSharpen(1, 5, 3); }},
+  };
+  for (const KernelCase& kc : kernels) {
+    CKIPConvolutionKernel kernel;
+    ASSERT_TRUE(kc.build(kernel));
+    CompareEverywhere(
+        kc.name, [&](const CKIPImage* s) { return ConvolveImage(s, &kernel, nullptr); },
+        [&](const RefPlane& p) { return RefConvolve(p, kernel, false, false, 255); });
+    CompareEverywhere(
+        kc.name, [&](const CKIPImage* s) { return SharpenImage(s, &kernel, nullptr); },
+        [&](const RefPlane& p) { return RefConvolve(p, kernel, true, false, 255); });
+  }
+}
+
+TEST_F(Neighbourhood, UnsharpMaskAndFivePointMedianEqualTheirFormula) {
+  for (double amount : {0.0, 0.7, 3.0, -1.5})
+    CompareEverywhere(
+        "unsharp", [&](const CKIPImage* s) { return UnsharpMask(s, amount, 5, 3, nullptr); },
+        [&](const RefPlane& p) { return RefUnsharp(p, amount, 5, 3, false, 255); });
+  CompareEverywhere(
+      "fast", [](const CKIPImage* s) { return RemoveNoiseFast(s, nullptr); },
+      [](const RefPlane& p) { return RefFiveMedian(p); });
+}
+
+TEST_F(Neighbourhood, MediansAndDespeckleEqualTheSortedMask) {
+  const Size masks[] = {{1, 1}, {3, 3}, {5, 5}, {7, 7}, {15, 15}, {5, 3}, {1, 7}};
+  for (const Size& m : masks) {
+    CKIPConvolutionKernel mask;
+    ASSERT_TRUE(mask.MakeIdentity(m.width, m.height));
+    const int rows = static_cast<int>(m.height), columns = static_cast<int>(m.width);
+    CompareEverywhere(
+        "median", [&](const CKIPImage* s) { return RemoveNoiseMedian(s, &mask, nullptr); },
+        [&](const RefPlane& p) { return RefMedian(p, rows, columns); });
+    CompareEverywhere(
+        "despeckle", [&](const CKIPImage* s) { return DespeckleImage(s, &mask, nullptr); },
+        [&](const RefPlane& p) { return RefDespeckle(p, rows, columns); });
+  }
+}
+
+TEST_F(Neighbourhood, PixelFunctionsAgreeWithTheOperations) {
+  std::unique_ptr<CKIPImage> source = MakeRandomImage(11, 7, 24, 5);
+  CKIPConvolutionKernel mask;
+  ASSERT_TRUE(mask.MakeIdentity(5, 5));
+  CKIPConvolutionKernel sharpen;
+  ASSERT_TRUE(sharpen.MakeSharpenSpacial(3, 3, 30));
+  std::unique_ptr<CKIPImage> median(RemoveNoiseMedian(source.get(), &mask, nullptr));
+  std::unique_ptr<CKIPImage> despeckled(DespeckleImage(source.get(), &mask, nullptr));
+  std::unique_ptr<CKIPImage> convolved(ConvolveImage(source.get(), &sharpen, nullptr));
+  RankBucket bucket;
+  const BYTE* bits = source->GetBits();
+  const int stride = static_cast<int>(source->GetStride());
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x)
+      for (int ch = 0; ch < 3; ++ch) {
+        const size_t at = static_cast<size_t>(y) * stride + x * 3 + ch;
+        EXPECT_EQ(MedianPixel(&bucket, &mask, bits, x, y, 11, 7, stride, 3, ch), median->GetBits()[at]);
+        EXPECT_EQ(DespecklePixel(&bucket, &mask, bits, x, y, 11, 7, stride, 3, ch), despeckled->GetBits()[at]);
+        const double response = ConvolvePixelChannel(&sharpen, bits, x, y, 11, 7, stride, 3, ch);
+        EXPECT_EQ(static_cast<int>(std::max(0.0, std::min(255.0, response))), convolved->GetBits()[at]);
+      }
+  EXPECT_EQ(MedianPixel(nullptr, &mask, bits, 0, 0, 11, 7, stride, 3, 0), 0);
+  EXPECT_EQ(ConvolvePixel(nullptr, bits, 0, 0, 11, 7, stride), 0.0);
+}
+
+TEST_F(Neighbourhood, RankTestCountsWithoutSorting) {
+  RankBucket bucket;
+  for (int v : {9, 1, 8, 2, 7, 3, 6, 4, 5}) bucket.Add(v);
+  // n = 9, h = 2: ranks 2 to 6 hold 3 .. 7.
+  EXPECT_FALSE(bucket.IsWithinCentralPart(2, 0.5));
+  EXPECT_TRUE(bucket.IsWithinCentralPart(3, 0.5));
+  EXPECT_TRUE(bucket.IsWithinCentralPart(7, 0.5));
+  EXPECT_FALSE(bucket.IsWithinCentralPart(8, 0.5));
+  EXPECT_FALSE(bucket.IsSorted());
+  bucket.Sort();
+  EXPECT_TRUE(bucket.IsWithinCentralPart(7, 0.5));
+  EXPECT_FALSE(bucket.IsWithinCentralPart(8, 0.5));
+  EXPECT_EQ(bucket.Median(), 5);
+  bucket.Clear();
+  EXPECT_FALSE(bucket.IsWithinCentralPart(0, 0.5));
+  EXPECT_EQ(bucket.Median(), 0);
+  RankBuckets buckets;
+  ASSERT_TRUE(MakeRankBuckets(&buckets, 4, 25));
+  EXPECT_EQ(buckets.buckets.size(), 4u);
+  FreeRankBuckets(&buckets);
+  EXPECT_TRUE(buckets.buckets.empty());
+}
+
+TEST_F(Neighbourhood, StatedEdgeCases) {
+  // A single bright pixel on a flat background goes; a flat image stays.
+  std::unique_ptr<CKIPImage> flat = MakeRandomImage(9, 9, 8, 1, {40});
+  flat->GetMemoryRow(4)[4] = 250;
+  CKIPConvolutionKernel mask;
+  ASSERT_TRUE(mask.MakeIdentity(3, 3));
+  std::unique_ptr<CKIPImage> despeckled(DespeckleImage(flat.get(), &mask, nullptr));
+  EXPECT_EQ(PlaneOfImage(*despeckled), PlaneOfImage(*MakeRandomImage(9, 9, 8, 1, {40})));
+
+  // Sharpen kernels sum to 0 up to rounding: a flat level v gives v or v - 1.
+  CKIPConvolutionKernel sharpen;
+  ASSERT_TRUE(sharpen.MakeSharpen(5, 5, 8));
+  std::unique_ptr<CKIPImage> level = MakeRandomImage(12, 6, 24, 1, {100});
+  std::unique_ptr<CKIPImage> sharpened(SharpenImage(level.get(), &sharpen, nullptr));
+  for (uint32_t v : PlaneOfImage(*sharpened).values) EXPECT_TRUE(v == 100 || v == 99) << v;
+
+  // A null kernel responds 0 to the sharpen: a copy.
+  std::unique_ptr<CKIPImage> noise = MakeRandomImage(10, 4, 8, 3);
+  std::unique_ptr<CKIPImage> same(SharpenImage(noise.get(), nullptr, nullptr));
+  EXPECT_EQ(PlaneOfImage(*same), PlaneOfImage(*noise));
+  // A fresh kernel convolves to a copy, which keeps the grey palette.
+  CKIPConvolutionKernel fresh;
+  std::unique_ptr<CKIPImage> copy(ConvolveImage(noise.get(), &fresh, nullptr));
+  EXPECT_EQ(PlaneOfImage(*copy), PlaneOfImage(*noise));
+  EXPECT_TRUE(copy->IsGrayPalette());
+  EXPECT_EQ(copy->GetName(), "random");
+}
+
+TEST_F(Neighbourhood, RefusesWhatItCannotWorkOn) {
+  std::unique_ptr<CKIPImage> grey = MakeRandomImage(8, 8, 8, 1);
+  ImagePtr colourPalette = MakePatternImage(8, 8, 8);
+  ImagePtr oneBit = MakePatternImage(8, 8, 1);
+  CKIPConvolutionKernel kernel;
+  CKIPConvolutionKernel empty;
+  empty.Clear();
+  using Op = std::function<CKIPImage*(const CKIPImage*, const CKIPConvolutionKernel*)>;
+  const Op ops[] = {
+      [](const CKIPImage* s, const CKIPConvolutionKernel* k) { return ConvolveImage(s, k, nullptr); },
+      [](const CKIPImage* s, const CKIPConvolutionKernel* k) { return RemoveNoiseMedian(s, k, nullptr); },
+      [](const CKIPImage* s, const CKIPConvolutionKernel* k) { return DespeckleImage(s, k, nullptr); },
+  };
+  for (const Op& op : ops) {
+    EXPECT_EQ(op(nullptr, &kernel), nullptr);
+    EXPECT_EQ(op(colourPalette.get(), &kernel), nullptr);
+    EXPECT_EQ(op(oneBit.get(), &kernel), nullptr);
+    SetLastErrorText(0x7777, "unchanged");
+    EXPECT_EQ(op(grey.get(), nullptr), nullptr);
+    EXPECT_NE(GetLastErrorCode(), 0x7777u);
+    SetLastErrorText(0x7777, "unchanged");
+    EXPECT_EQ(op(grey.get(), &empty), nullptr);
+    EXPECT_NE(GetLastErrorCode(), 0x7777u);
+  }
+  EXPECT_EQ(SharpenImage(colourPalette.get(), &kernel, nullptr), nullptr);
+  EXPECT_EQ(RemoveNoiseFast(oneBit.get(), nullptr), nullptr);
+  EXPECT_EQ(UnsharpMask(nullptr, 1.0, 3, 3, nullptr), nullptr);
+  for (auto [amount, w, h] : {std::tuple{1.0, 0, 3}, std::tuple{1.0, 3, -1}, std::tuple{double(NAN), 3, 3},
+                              std::tuple{double(INFINITY), 3, 3}}) {
+    SetLastErrorText(0x7777, "unchanged");
+    EXPECT_EQ(UnsharpMask(grey.get(), amount, w, h, nullptr), nullptr);
+    EXPECT_NE(GetLastErrorCode(), 0x7777u);
+  }
+  // A mask whose per-column lists would pass 2 GB on this width.
+  CKIPConvolutionKernel huge;
+  ASSERT_TRUE(huge.Allocate(1, 0x2000001));
+  std::unique_ptr<CKIPImage> wide = MakeRandomImage(64, 2, 8, 1);
+  SetLastErrorText(0x7777, "unchanged");
+  EXPECT_EQ(RemoveNoiseMedian(wide.get(), &huge, nullptr), nullptr);
+  EXPECT_EQ(GetLastErrorCode(), 0u);
+}
+
+TEST_F(Neighbourhood, ProgressPerRowAndEscapeGivesNull) {
+  std::unique_ptr<CKIPImage> source = MakeRandomImage(40, 6, 24, 2);
+  CKIPConvolutionKernel kernel;
+  ASSERT_TRUE(kernel.MakeSmooth(5, 5, 50));
+  CKIPConvolutionKernel mask;
+  ASSERT_TRUE(mask.MakeIdentity(5, 5));
+  const std::vector<double> perRow = {0, 1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0, 5 / 6.0};
+  using Op = std::function<CKIPImage*(ImageProgressCallback)>;
+  struct Case {
+    const char* name;
+    Op run;
+    std::vector<double> reports;
+  };
+  std::vector<double> twice = perRow;
+  twice.insert(twice.end(), perRow.begin(), perRow.end());
+  const Case cases[] = {
+      {"convolve", [&](ImageProgressCallback p) { return ConvolveImage(source.get(), &kernel, p); }, perRow},
+      {"sharpen", [&](ImageProgressCallback p) { return SharpenImage(source.get(), &kernel, p); }, perRow},
+      {"unsharp", [&](ImageProgressCallback p) { return UnsharpMask(source.get(), 1.0, 3, 3, p); }, twice},
+      {"fast", [&](ImageProgressCallback p) { return RemoveNoiseFast(source.get(), p); },
+       {1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0}},
+      {"median", [&](ImageProgressCallback p) { return RemoveNoiseMedian(source.get(), &mask, p); }, perRow},
+      {"despeckle", [&](ImageProgressCallback p) { return DespeckleImage(source.get(), &mask, p); }, perRow},
+  };
+  const RefPlane before = PlaneOfImage(*source);
+  for (const Case& c : cases) {
+    g_progress.clear();
+    std::unique_ptr<CKIPImage> done(c.run(RecordProgress));
+    ASSERT_TRUE(done) << c.name;
+    EXPECT_EQ(g_progress, c.reports) << c.name;
+    for (int k : {0, 2}) {
+      DrainKeyMessages();
+      g_progress.clear();
+      g_escapeAfter = k;
+      std::unique_ptr<CKIPImage> aborted(c.run(RecordProgressAndEscape));
+      EXPECT_EQ(aborted, nullptr) << c.name << " escape after report " << k;
+      EXPECT_EQ(g_progress.size(), static_cast<size_t>(k + 1)) << c.name;
+      g_escapeAfter = -1;
+    }
+    EXPECT_EQ(PlaneOfImage(*source), before);
+  }
+  std::unique_ptr<CKIPImage> low = MakeRandomImage(9, 2, 8, 3);
+  g_progress.clear();
+  std::unique_ptr<CKIPImage> unchanged(RemoveNoiseFast(low.get(), RecordProgress));
+  EXPECT_EQ(PlaneOfImage(*unchanged), PlaneOfImage(*low));
+  EXPECT_TRUE(g_progress.empty());
+}
+
+}  // namespace
