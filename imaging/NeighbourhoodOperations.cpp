@@ -1,5 +1,6 @@
 #include "imaging/NeighbourhoodOperations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -256,4 +257,65 @@ CKIPImage* RemoveNoiseMedian(const CKIPImage* source, const CKIPConvolutionKerne
 
 CKIPImage* DespeckleImage(const CKIPImage* source, const CKIPConvolutionKernel* mask, ImageProgressCallback progress) {
   return RunRankFilter(source, mask, Rank::Despeckle, progress);
+}
+
+namespace {
+
+class MemoryDC {
+public:
+  MemoryDC() : m_dc(CreateCompatibleDC(nullptr)) {}
+  ~MemoryDC() {
+    if (m_dc) DeleteDC(m_dc);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC Get() const { return m_dc; }
+
+private:
+  HDC m_dc;
+};
+
+class SelectedObject {
+public:
+  SelectedObject(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(SelectObject(dc, object)) {}
+  ~SelectedObject() {
+    if (m_previous) SelectObject(m_dc, m_previous);
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+  bool IsSelected() const { return m_previous != nullptr; }
+
+private:
+  HDC m_dc;
+  HGDIOBJ m_previous;
+};
+
+}  // namespace
+
+CKIPImage* MakeThumbnailImage(const CKIPImage* image, UINT size) {
+  if (!image || !image->IsValid()) return nullptr;
+  if (size == 0) return image->Clone(true);
+  const double width = image->GetWidth(), height = image->GetHeight();
+  const double sx = width > size ? size / width : 1.0;
+  const double sy = height > size ? size / height : 1.0;
+  const double s = std::min(sx, sy);
+  if (s >= 1.0) return image->Clone(true);
+  // A very thin image still gets a line of one pixel.
+  const UINT newWidth = std::max(1u, static_cast<UINT>(width * s + 0.5));
+  const UINT newHeight = std::max(1u, static_cast<UINT>(height * s + 0.5));
+  ImagePtr result(new (std::nothrow) CKIPImage);
+  if (!result || !result->Create(image->GetName(), newWidth, newHeight, 0, 0, 24)) return nullptr;
+  MemoryDC dc;
+  if (!dc.Get()) return nullptr;
+  {
+    SelectedObject selected(dc.Get(), result->GetBitmapHandle());
+    if (!selected.IsSelected()) return nullptr;
+    SetStretchBltMode(dc.Get(), HALFTONE);
+    SetBrushOrgEx(dc.Get(), 0, 0, nullptr);
+    if (!image->StretchBltToHDC(dc.Get(), 0, 0, static_cast<int>(newWidth), static_cast<int>(newHeight), 0, 0,
+                                static_cast<int>(width), static_cast<int>(height)))
+      return nullptr;
+  }
+  GdiFlush();
+  return result.release();
 }

@@ -282,3 +282,36 @@ TEST_F(Neighbourhood, ProgressPerRowAndEscapeGivesNull) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NeighbourhoodThumbnail, ScalesDownToFitAndCopiesWhatFits) {
+  std::unique_ptr<CKIPImage> flat = MakeRandomImage(1000, 500, 8, 1, {90});
+  std::unique_ptr<CKIPImage> thumb(MakeThumbnailImage(flat.get(), 100));
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(thumb->GetWidth(), 100u);
+  EXPECT_EQ(thumb->GetHeight(), 50u);
+  EXPECT_EQ(thumb->GetBitsPerPixel(), 24u);
+  EXPECT_EQ(thumb->GetName(), "random");
+  for (UINT y = 0; y < 50; y += 7)
+    for (UINT x = 0; x < 100; x += 9) {
+      UINT colour = 0;
+      ASSERT_TRUE(thumb->GetPixel(x, y, &colour));
+      EXPECT_EQ(colour, 0x005A5A5Au) << x << "," << y;
+    }
+  ImagePtr small = MakePatternImage(80, 60, 8);
+  for (UINT size : {100u, 0u}) {
+    std::unique_ptr<CKIPImage> copy(MakeThumbnailImage(small.get(), size));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetBitsPerPixel(), 8u);
+    EXPECT_EQ(PicturePixels(*copy), PicturePixels(*small));
+  }
+  // A line far thinner than the scale still gets one pixel.
+  std::unique_ptr<CKIPImage> line = MakeRandomImage(1000, 1, 24, 2);
+  std::unique_ptr<CKIPImage> thin(MakeThumbnailImage(line.get(), 100));
+  ASSERT_TRUE(thin);
+  EXPECT_EQ(thin->GetHeight(), 1u);
+  EXPECT_EQ(MakeThumbnailImage(nullptr, 100), nullptr);
+}
+
+}  // namespace
