@@ -7,6 +7,7 @@
 
 #include "imaging/NeighbourhoodCore.h"
 #include "imaging/OperationFrame.h"
+#include "imaging/PointOperations.h"
 
 namespace {
 
@@ -317,5 +318,66 @@ CKIPImage* MakeThumbnailImage(const CKIPImage* image, UINT size) {
       return nullptr;
   }
   GdiFlush();
+  return result.release();
+}
+
+namespace {
+
+// Into [0, 360), or (0, 360] from above, as repeated steps of 360 would
+// give; a non-finite angle counts as 0.
+double NormalisedAzimuth(double azimuth) {
+  if (!std::isfinite(azimuth)) return 0.0;
+  if (azimuth > 360.0) {
+    const double rest = std::fmod(azimuth, 360.0);
+    return rest == 0.0 ? 360.0 : rest;
+  }
+  if (azimuth < 0.0) {
+    const double rest = std::fmod(azimuth, 360.0);
+    return rest < 0.0 ? rest + 360.0 : rest;
+  }
+  return azimuth;
+}
+
+}  // namespace
+
+CKIPImage* Emboss(const CKIPImage* source, double azimuth, double elevation, double depth,
+                  ImageProgressCallback progress) {
+  if (!source || !source->IsValid()) return nullptr;
+  const bool grey = source->GetBitsPerPixel() == 8 && source->IsGrayPalette();
+  ImagePtr version(grey ? source->Clone(true) : ConvertToGray8(source, nullptr));
+  if (!version) return nullptr;
+  kip::ResetAbort();
+  azimuth = NormalisedAzimuth(azimuth);
+  elevation = kip::nbh::ClampDouble(elevation, 0.0, 90.0);
+  depth = kip::nbh::ClampDouble(depth, 0.0, 1.0);
+  ImagePtr result(version->Clone(true));
+  if (!result) return nullptr;
+  constexpr double kPi = 3.14159265358979323846;
+  const double a = azimuth * kPi / 180.0, e = elevation * kPi / 180.0;
+  const double lx = std::cos(a) * std::cos(e) * 256.0;
+  const double ly = std::sin(a) * std::sin(e) * 256.0;
+  const double lz = std::sin(e) * 256.0;
+  const double nz = (1.0 - depth) * 1530.0;
+  const int width = static_cast<int>(version->GetWidth()), height = static_cast<int>(version->GetHeight());
+  kip::AbortPoller poller;
+  for (int y = 0; y < height; ++y) {
+    const BYTE* below = version->GetMemoryRow(static_cast<UINT>(ClampIndex(y - 1, height - 1)));
+    const BYTE* row = version->GetMemoryRow(static_cast<UINT>(y));
+    const BYTE* above = version->GetMemoryRow(static_cast<UINT>(ClampIndex(y + 1, height - 1)));
+    BYTE* out = result->GetMemoryRow(static_cast<UINT>(y));
+    for (int x = 0; x < width; ++x) {
+      const int left = ClampIndex(x - 1, width - 1), right = ClampIndex(x + 1, width - 1);
+      const int nx = (below[left] + row[left] + above[left]) - (below[right] + row[right] + above[right]);
+      const int ny = (below[left] + below[x] + below[right]) - (above[left] + above[x] + above[right]);
+      double shade = lz;
+      if (nx != 0 || ny != 0) {
+        const double d = ny * ly + nx * lx + nz * lz;
+        shade = d < 0.0 ? 0.0 : d / std::sqrt(static_cast<double>(nx) * nx + static_cast<double>(ny) * ny + nz * nz);
+      }
+      out[x] = static_cast<BYTE>(kip::nbh::TruncClamped(shade, 255.0));
+    }
+    if (poller.Poll()) return nullptr;
+    kip::ReportProgress(progress, static_cast<double>(y) / static_cast<double>(height));
+  }
   return result.release();
 }

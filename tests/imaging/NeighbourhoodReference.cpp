@@ -1,6 +1,7 @@
 #include "NeighbourhoodReference.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "imaging/ColorTables.h"
@@ -155,5 +156,32 @@ RefPlane RefDespeckle(const RefPlane& s, int rows, int columns) {
         const bool keep = 2 * h < n && v[h] <= centre && centre <= v[n - 1 - h];
         out.values[(static_cast<size_t>(y) * s.width + x) * s.channels + ch] = keep ? centre : CrossMedian(s, x, y, ch);
       }
+  return out;
+}
+
+RefPlane RefEmboss(const RefPlane& s, double azimuth, double elevation, double depth) {
+  while (azimuth < 0) azimuth += 360;
+  while (azimuth > 360) azimuth -= 360;
+  elevation = ClampD(elevation, 0, 90);
+  depth = ClampD(depth, 0, 1);
+  const double pi = 3.14159265358979323846;
+  const double a = azimuth * pi / 180, e = elevation * pi / 180;
+  const double lx = std::cos(a) * std::cos(e) * 256, ly = std::sin(a) * std::sin(e) * 256, lz = std::sin(e) * 256;
+  const double nz = (1 - depth) * 1530;
+  RefPlane out = s;
+  auto v = [&](int x, int y) { return static_cast<int>(s.At(Clamp(x, s.width - 1), Clamp(y, s.height - 1), 0)); };
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const int nx = v(x - 1, y - 1) + v(x - 1, y) + v(x - 1, y + 1) - (v(x + 1, y - 1) + v(x + 1, y) + v(x + 1, y + 1));
+      const int ny = v(x - 1, y - 1) + v(x, y - 1) + v(x + 1, y - 1) - (v(x - 1, y + 1) + v(x, y + 1) + v(x + 1, y + 1));
+      double shade;
+      if (nx == 0 && ny == 0) {
+        shade = lz;
+      } else {
+        const double d = ny * ly + nx * lx + nz * lz;
+        shade = d < 0 ? 0 : d / std::sqrt(double(nx) * nx + double(ny) * ny + nz * nz);
+      }
+      out.values[static_cast<size_t>(y) * s.width + x] = static_cast<uint32_t>(ClampD(shade, 0, 255));
+    }
   return out;
 }

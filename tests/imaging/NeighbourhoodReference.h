@@ -38,3 +38,6 @@ RefPlane RefFiveMedian(const RefPlane& source);
 // shift gives the same).
 RefPlane RefMedian(const RefPlane& source, int rows, int columns);
 RefPlane RefDespeckle(const RefPlane& source, int rows, int columns);
+// The emboss shade of a grey plane; the azimuth brought into range by steps
+// of 360.
+RefPlane RefEmboss(const RefPlane& grey, double azimuth, double elevation, double depth);

@@ -10,6 +10,7 @@
 #include "imaging/NeighbourhoodOperations.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/ParallelLoop.h"
+#include "imaging/PointOperations.h"
 #include "support/Translator.h"
 
 namespace {
@@ -312,6 +313,78 @@ TEST(NeighbourhoodThumbnail, ScalesDownToFitAndCopiesWhatFits) {
   ASSERT_TRUE(thin);
   EXPECT_EQ(thin->GetHeight(), 1u);
   EXPECT_EQ(MakeThumbnailImage(nullptr, 100), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NeighbourhoodEmboss, ShadesTheGreyVersionAsItsFormulaSays) {
+  kip::SetAbortPollInterval(0);
+  struct Angles {
+    double azimuth, elevation, depth;
+  };
+  const Angles angles[] = {{135, 45, 0.85}, {-45, 30, 0.2}, {720, 90, 0}, {400.5, -10, 1.5}, {360, 60, 1}};
+  std::vector<ImagePtr> sources;
+  sources.push_back(MakeRandomImage(23, 9, 8, 1));
+  sources.push_back(MakeRandomImage(17, 6, 8, 2, {0, 255}));
+  sources.push_back(MakeRandomImage(5, 1, 8, 3));
+  for (const ImagePtr& source : sources)
+    for (const Angles& a : angles) {
+      std::unique_ptr<CKIPImage> result(Emboss(source.get(), a.azimuth, a.elevation, a.depth, nullptr));
+      ASSERT_TRUE(result);
+      EXPECT_EQ(PlaneOfImage(*result), RefEmboss(PlaneOfImage(*source), a.azimuth, a.elevation, a.depth))
+          << a.azimuth << " " << a.elevation << " " << a.depth;
+    }
+  // Other kinds go through their grey version and give a grey image.
+  for (UINT bits : {1u, 8u, 24u}) {
+    ImagePtr source = MakePatternImage(13, 7, bits);
+    std::unique_ptr<CKIPImage> grey(ConvertToGray8(source.get(), nullptr));
+    std::unique_ptr<CKIPImage> result(Emboss(source.get(), 135, 45, 0.85, nullptr));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->GetBitsPerPixel(), 8u);
+    EXPECT_TRUE(result->IsGrayPalette());
+    EXPECT_EQ(PlaneOfImage(*result), RefEmboss(PlaneOfImage(*grey), 135, 45, 0.85));
+  }
+  // A non-finite azimuth counts as 0.
+  std::unique_ptr<CKIPImage> atZero(Emboss(sources[0].get(), 0, 45, 0.5, nullptr));
+  for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+    std::unique_ptr<CKIPImage> result(Emboss(sources[0].get(), bad, 45, 0.5, nullptr));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(PlaneOfImage(*result), PlaneOfImage(*atZero));
+  }
+  EXPECT_EQ(Emboss(nullptr, 135, 45, 0.85, nullptr), nullptr);
+  kip::SetAbortPollInterval(kip::kDefaultAbortPollInterval);
+}
+
+TEST(NeighbourhoodEmboss, ViewerLightOnFlatAndEdgedImages) {
+  std::unique_ptr<CKIPImage> flat = MakeRandomImage(8, 8, 8, 1, {77});
+  std::unique_ptr<CKIPImage> lit(Emboss(flat.get(), 135, 45, 0.85, nullptr));
+  for (uint32_t v : PlaneOfImage(*lit).values) EXPECT_EQ(v, 181u);
+  // Darker on the right of a vertical edge: Nx > 0, shaded below the flat level.
+  std::unique_ptr<CKIPImage> edge = MakeRandomImage(8, 8, 8, 1, {200});
+  for (UINT y = 0; y < 8; ++y)
+    for (UINT x = 4; x < 8; ++x) edge->GetMemoryRow(y)[x] = 50;
+  std::unique_ptr<CKIPImage> shaded(Emboss(edge.get(), 135, 45, 0.85, nullptr));
+  EXPECT_LT(shaded->GetMemoryRow(3)[4], 181);
+  EXPECT_EQ(shaded->GetMemoryRow(3)[0], 181);
+}
+
+TEST(NeighbourhoodEmboss, ProgressPerRowAndEscape) {
+  kip::SetAbortPollInterval(0);
+  DrainKeyMessages();
+  std::unique_ptr<CKIPImage> source = MakeRandomImage(10, 4, 24, 5);
+  g_progress.clear();
+  std::unique_ptr<CKIPImage> done(Emboss(source.get(), 135, 45, 0.85, RecordProgress));
+  EXPECT_EQ(g_progress, (std::vector<double>{0, 0.25, 0.5, 0.75}));
+  g_progress.clear();
+  g_escapeAfter = 1;
+  std::unique_ptr<CKIPImage> aborted(Emboss(source.get(), 135, 45, 0.85, RecordProgressAndEscape));
+  EXPECT_EQ(aborted, nullptr);
+  EXPECT_EQ(g_progress.size(), 2u);
+  g_escapeAfter = -1;
+  DrainKeyMessages();
+  kip::SetAbortPollInterval(kip::kDefaultAbortPollInterval);
 }
 
 }  // namespace
