@@ -256,15 +256,13 @@ class BitReader {
  public:
   BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
 
-  // The next 16 bits, without consuming them.
-  uint32_t Peek16() {
-    while (bits_ < 16) Fill();
-    return static_cast<uint32_t>(acc_ >> (bits_ - 16)) & 0xFFFF;
+  // At least n (up to 32) bits ready for Peek16, Skip and Get.
+  void Ensure(int n) {
+    while (bits_ < n) Fill();
   }
+  uint32_t Peek16() const { return static_cast<uint32_t>(acc_ >> (bits_ - 16)) & 0xFFFF; }
   void Skip(int n) { bits_ -= n; }
   uint32_t Get(int n) {
-    if (n == 0) return 0;
-    while (bits_ < n) Fill();
     bits_ -= n;
     return static_cast<uint32_t>(acc_ >> bits_) & ((1u << n) - 1);
   }
@@ -330,7 +328,7 @@ class BitReader {
   int marker_ = 0;
 };
 
-int DecodeSymbol(BitReader& r, const DecodeTable& t) {
+inline int DecodeSymbol(BitReader& r, const DecodeTable& t) {
   uint32_t peek = r.Peek16();
   uint32_t fast = peek >> 7;
   if (t.fastLength[fast]) {
@@ -481,6 +479,7 @@ HRESULT DecodeLossless(const uint8_t* data, size_t size, const FrameInfo* expect
               if (restartInterval) --restartsLeft;
               const bool firstLine = y == intervalRow;
               for (size_t c = 0; c < nc; ++c) {
+                r.Ensure(32);  // the longest code and its extra bits
                 int s = DecodeSymbol(r, *table[c]);
                 if (s < 0) return Corrupt("a Huffman code that is not in its table");
                 int diff;
