@@ -36,8 +36,7 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-// Implements IUnknown for an object of interface I (and further interfaces
-// the derived class answers in QueryMore).
+// Implements IUnknown for an object of interface I.
 template <class I>
 class RefCounted : public I {
  public:
@@ -48,11 +47,8 @@ class RefCounted : public I {
   HRESULT __stdcall QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid == IID_IUnknown || iid == __uuidof(I)) {
-      *out = static_cast<I*>(this);
-    } else if (!(*out = QueryMore(iid))) {
-      return E_NOINTERFACE;
-    }
+    if (iid != IID_IUnknown && iid != __uuidof(I)) return E_NOINTERFACE;
+    *out = static_cast<I*>(this);
     this->AddRef();
     return S_OK;
   }
@@ -65,7 +61,6 @@ class RefCounted : public I {
 
  protected:
   virtual ~RefCounted() = default;
-  virtual void* QueryMore(REFIID) { return nullptr; }
 
  private:
   std::atomic<ULONG> refs_{0};

@@ -129,14 +129,12 @@ std::string Dataset::Text(uint32_t tag) const {
 bool Dataset::Integer(uint32_t tag, int64_t* value) const {
   Element* e = Find(tag);
   if (!e || e->GetCount() == 0) return false;
-  HRESULT hr = S_OK;
   switch (e->Kind()) {
     case ValueKindSigned: *value = e->signeds[0]; return true;
     case ValueKindUnsigned: *value = static_cast<int64_t>(e->unsigneds[0]); return true;
     case ValueKindText: return ParseInteger(e->texts[0], value);
-    default: hr = E_FAIL;
+    default: return false;
   }
-  return SUCCEEDED(hr);
 }
 
 HRESULT Dataset::WriteText(uint32_t tag, std::string_view text) {

@@ -464,8 +464,35 @@ HRESULT DecodeLossless(const uint8_t* data, size_t size, const FrameInfo* expect
           const uint32_t mask = 0xFFFF;
           const int initial = 1 << (f.precision - pt - 1);
           uint32_t restartsLeft = restartInterval, nextRestart = 0;
+          // One difference: its category, then its extra bits; -1 for a bad code.
+          auto nextDifference = [&r](const DecodeTable& t, int* diff) {
+            r.Ensure(32);  // the longest code and its extra bits
+            int s = DecodeSymbol(r, t);
+            if (s < 0) return false;
+            if (s == 16) {
+              *diff = 32768;
+            } else {
+              int v = static_cast<int>(r.Get(s));
+              *diff = (s && v < (1 << (s - 1))) ? v - (1 << s) + 1 : v;
+            }
+            return true;
+          };
+          // The common stream (first-order prediction, no restarts) on its own path.
+          if (predictor == 1 && restartInterval == 0) {
+            for (size_t y = 0; y < f.height; ++y) {
+              uint16_t* line = out + y * row;
+              for (size_t i = 0, c = 0; i < row; ++i) {
+                int diff;
+                if (!nextDifference(*table[c], &diff)) return Corrupt("a Huffman code that is not in its table");
+                int px = i >= nc ? line[i - nc] : y == 0 ? initial : line[i - row];
+                line[i] = static_cast<uint16_t>((px + diff) & mask);
+                if (++c == nc) c = 0;
+              }
+              if (r.PaddingUsed() > 0) return Corrupt("the coded data is truncated");
+            }
+          }
           size_t intervalRow = 0;  // first line of the scan or of the restart interval
-          for (size_t y = 0; y < f.height; ++y) {
+          for (size_t y = 0; y < f.height && !(predictor == 1 && restartInterval == 0); ++y) {
             uint16_t* line = out + y * row;
             const uint16_t* above = y ? line - row : nullptr;
             for (size_t x = 0; x < f.width; ++x) {
@@ -479,16 +506,8 @@ HRESULT DecodeLossless(const uint8_t* data, size_t size, const FrameInfo* expect
               if (restartInterval) --restartsLeft;
               const bool firstLine = y == intervalRow;
               for (size_t c = 0; c < nc; ++c) {
-                r.Ensure(32);  // the longest code and its extra bits
-                int s = DecodeSymbol(r, *table[c]);
-                if (s < 0) return Corrupt("a Huffman code that is not in its table");
                 int diff;
-                if (s == 16) {
-                  diff = 32768;
-                } else {
-                  int v = static_cast<int>(r.Get(s));
-                  diff = (s && v < (1 << (s - 1))) ? v - (1 << s) + 1 : v;
-                }
+                if (!nextDifference(*table[c], &diff)) return Corrupt("a Huffman code that is not in its table");
                 const size_t i = x * nc + c;
                 int px;
                 if (firstLine) {

@@ -37,5 +37,10 @@ for f in "$samples"/kxlib_native_*.dcm; do
   name=$(basename "$f" .dcm)
   dcmcjpeg "$f" "$samples/dcmcjpeg/${name#kxlib_native_}.dcm" || { echo "dcmcjpeg failed on $f"; status=1; }
   dcmcrle "$f" "$samples/dcmcrle/${name#kxlib_native_}.dcm" || { echo "dcmcrle failed on $f"; status=1; }
+  # The other predictors (process 14 with selection values 2 to 7) for our decoder.
+  for sv in 2 3 4 5 6 7; do
+    dcmcjpeg +el +sv "$sv" "$f" "$samples/dcmcjpeg/sv${sv}_${name#kxlib_native_}.dcm" ||
+      { echo "dcmcjpeg +sv $sv failed on $f"; status=1; }
+  done
 done
 exit $status
