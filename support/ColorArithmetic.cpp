@@ -119,3 +119,11 @@ int InchesToPixels(double inches, HWND window, bool horizontal) {
   ReleaseDC(target, dc);
   return units;
 }
+
+int InchesToDeviceUnits(double inches, CDC* dc, bool horizontal) {
+  return InchesToDeviceUnits(inches, dc ? dc->GetSafeHdc() : nullptr, horizontal);
+}
+
+int InchesToPixels(double inches, CWnd* window, bool horizontal) {
+  return InchesToPixels(inches, window ? window->GetSafeHwnd() : nullptr, horizontal);
+}

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "framework/CDC.h"
+#include "framework/CWnd.h"
+
 UINT SwapRedAndBlue(COLORREF color);
 BYTE GrayLevelOfRgb(BYTE red, BYTE green, BYTE blue);
 BYTE PixelValueToGray(UINT pixelValue);
@@ -26,6 +29,9 @@ COLORREF ContrastingTextColor(COLORREF background);
 // Returned unsigned: (2^16 - 1) does not fit the signed 16 bits a short offers.
 uint16_t ScaleByteToBitDepth(int bits, int level);
 bool IsHighColorDisplay();
+// 0 without a DC.
+int InchesToDeviceUnits(double inches, CDC* dc, bool horizontal);
 int InchesToDeviceUnits(double inches, HDC dc, bool horizontal);
-// window NULL measures on the desktop window's DC.
+// window NULL measures on the desktop window's DC; 50 when no DC can be had.
+int InchesToPixels(double inches, CWnd* window, bool horizontal);
 int InchesToPixels(double inches, HWND window, bool horizontal);

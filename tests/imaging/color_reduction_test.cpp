@@ -126,3 +126,29 @@ TEST(Conversions, GreyAnd24BitCopiesOfPaletteImages) {
 }
 
 }  // namespace
+
+#include "imaging/ScreenCapture.h"
+
+namespace {
+
+TEST(ScreenCapture, AreasOfTheScreenBecomeTwentyFourBitImages) {
+  const RECT area{5, 5, 25, 15};
+  ImagePtr image(CaptureScreenRect(&area));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->GetWidth(), 20u);
+  EXPECT_EQ(image->GetHeight(), 10u);
+  EXPECT_EQ(image->GetBitsPerPixel(), 24u);
+  const RECT empty{5, 5, 5, 9};
+  EXPECT_EQ(CaptureScreenRect(&empty), nullptr);
+  // Past the right edge the area moves back onto the screen, keeping its size.
+  const int right = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const RECT beyond{right - 4, 0, right + 6, 8};
+  ImagePtr moved(CaptureScreenRect(&beyond));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->GetWidth(), 10u);
+  ImagePtr desktop(CaptureWindowImage(nullptr));
+  ASSERT_TRUE(desktop);
+  EXPECT_EQ(desktop->GetWidth(), static_cast<UINT>(GetSystemMetrics(SM_CXSCREEN)));
+}
+
+}  // namespace
