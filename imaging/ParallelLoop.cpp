@@ -116,6 +116,8 @@ private:
 
   WorkerPool() = default;
 
+  // Returns once every worker has started serving: a thread still starting
+  // up when the process ends can take the process down with it under Wine.
   void EnsureWorkers(unsigned wanted) {
     while (m_workers < wanted) {
       HMODULE module = nullptr;
@@ -128,6 +130,7 @@ private:
       CloseHandle(thread);
       ++m_workers;
     }
+    while (m_ready < m_workers) SleepConditionVariableSRW(&m_started, &m_lock, INFINITE, 0);
   }
 
   static DWORD WINAPI WorkerMain(void* module) {
@@ -138,12 +141,15 @@ private:
 
   void Serve() {
     AcquireSRWLockExclusive(&m_lock);
+    ++m_ready;
+    WakeAllConditionVariable(&m_started);
     // A new worker joins the loop it was started for (generations count from 1).
     uint64_t seen = 0;
     for (;;) {
       while (!(m_job && m_generation != seen)) {
         if (!SleepConditionVariableSRW(&m_wake, &m_lock, kIdleMilliseconds, 0) && !(m_job && m_generation != seen)) {
           --m_workers;
+          --m_ready;
           ReleaseSRWLockExclusive(&m_lock);
           return;
         }
@@ -161,6 +167,8 @@ private:
   SRWLOCK m_lock = SRWLOCK_INIT;
   CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
   CONDITION_VARIABLE m_released = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE m_started = CONDITION_VARIABLE_INIT;
+  unsigned m_ready = 0;
   Job* m_job = nullptr;
   bool m_busy = false;
   unsigned m_users = 0;
