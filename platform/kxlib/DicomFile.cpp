@@ -611,15 +611,30 @@ HRESULT DecodePart10(const uint8_t* data, size_t size, ComPtr<Dataset>* dataset)
 
 HRESULT WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes) {
   if (!path || !*path) return Fail(E_INVALIDARG, "No file name.");
-  FileHandle f{CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (f.h == INVALID_HANDLE_VALUE)
-    return Fail(HRESULT_FROM_WIN32(GetLastError()), "Cannot create %s.", path);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24)), written = 0;
-    if (!WriteFile(f.h, bytes.data() + done, chunk, &written, nullptr) || written != chunk)
-      return Fail(HRESULT_FROM_WIN32(GetLastError()), "Cannot write %s.", path);
-    done += written;
+  // Written beside the target and moved over it, so a failed write leaves the
+  // file that was there.
+  std::string temporary = std::string(path) + ".kxtmp";
+  {
+    FileHandle f{CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr)};
+    if (f.h == INVALID_HANDLE_VALUE) return Fail(HRESULT_FROM_WIN32(GetLastError()), "Cannot create %s.", path);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24)), written = 0;
+      if (!WriteFile(f.h, bytes.data() + done, chunk, &written, nullptr) || written != chunk) {
+        HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+        CloseHandle(f.h);
+        f.h = INVALID_HANDLE_VALUE;
+        DeleteFileA(temporary.c_str());
+        return Fail(hr, "Cannot write %s.", path);
+      }
+      done += written;
+    }
+  }
+  if (!MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+    HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+    DeleteFileA(temporary.c_str());
+    return Fail(hr, "Cannot replace %s.", path);
   }
   return S_OK;
 }

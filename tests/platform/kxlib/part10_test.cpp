@@ -103,6 +103,18 @@ TEST(Part10, ImplicitLittleEndianIsWrittenAndRead) {
   ExpectSameContent(ds, back);
 }
 
+TEST(Part10, AFailedWriteKeepsTheFileThatWasThere) {
+  std::string path = SamplePath("kept.dcm");
+  Dataset ds = NewIntraOralDataset(kInstance);
+  ASSERT_EQ(Kx_WriteDicomFile(ds.get(), path.c_str()), S_OK);
+  std::vector<uint8_t> before = ReadBytes(path);
+  Dataset unwritable = NewDataset();
+  EXPECT_LT(Kx_WriteDicomFile(unwritable.get(), path.c_str()), 0);
+  EXPECT_EQ(ReadBytes(path), before);
+  DeleteFileA(path.c_str());
+  EXPECT_LT(Kx_WriteDicomFile(ds.get(), "Z:\\no such folder\\x.dcm"), 0);
+}
+
 TEST(Part10, MissingIdentityOrUnknownSyntaxIsRefused) {
   Dataset ds = NewDataset();
   SetText(ds, 0x00100010, "Doe^Jane");
