@@ -1,5 +1,6 @@
 #include "dental/TeethDefinitionSet.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "app/InitOrder.h"
@@ -18,7 +19,10 @@ constexpr unsigned kUnknownWordCode = 4;
 // Digits give the number minus one, anything else the letter's distance from "A".
 std::int64_t LabelIndex(const CString& word) {
   char first = word[0];
-  if (first >= '0' && first <= '9') return static_cast<std::int64_t>(std::atol(word)) - 1;
+  if (first >= '0' && first <= '9') {
+    long long number = std::strtoll(word, nullptr, 10);  // saturates on overflow
+    return number == LLONG_MAX ? -1 : number - 1;
+  }
   return static_cast<std::int64_t>(first) - 'A';
 }
 

@@ -135,6 +135,8 @@ TEST_F(TeethDefinitionFile, BadWordsEndTheDefinitionWithTheirText) {
       {3, "0 S 0\n", "Invalid tooth label (0)", 16},
       {3, "33 S 0\n", "Invalid tooth label (33)", 16},
       {3, "# S 0\n", "Invalid tooth label (#)", 16},
+      {3, "99999999999999999999 S 0\n", "Invalid tooth label (99999999999999999999)", 16},
+      {3, "4 REFLECTTB 4294967297\n", "Invalid reflect reference (4294967297)", 16},
       {3, "4 REFLECTLR a\n", "Invalid reflect reference (a)", 16},
       {3, "4 REFLECTLR 0\n", "Invalid reflect reference (0)", 16},
       {3, "4 REFLECTLR 33\n", "Invalid reflect reference (33)", 16},
