@@ -46,7 +46,7 @@ ImagePtr NewGeometry(const CKIPImage& source, UINT width, UINT height, UINT xdpi
 ImagePtr CloneForOverwrite(const CKIPImage& source) {
   ImagePtr result(new (std::nothrow) CKIPImage);
   if (!result) return nullptr;
-  if (source.GetBitsPerPixel() != 24 && source.GetPalette() && source.GetPaletteCount()) {
+  if (source.GetBitsPerPixel() != 24) {
     PaletteArray palette = source.DuplicatePalette();
     if (!palette) return nullptr;
     result->SetPalette(source.GetPaletteCount(), std::move(palette));

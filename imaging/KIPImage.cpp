@@ -117,7 +117,8 @@ UINT CKIPImage::GetDIBSize() const { return m_imageSize + 4 * m_paletteCount; }
 CKIPImage* CKIPImage::Clone(bool copyPixels) const {
   std::unique_ptr<CKIPImage> clone(new (std::nothrow) CKIPImage);
   if (!clone) return nullptr;
-  if (m_bitsPerPixel != 24 && m_palette && m_paletteCount) {
+  // A palette image without palette has no clone (nor any operation result).
+  if (m_bitsPerPixel != 24) {
     PaletteArray palette = DuplicatePalette();
     if (!palette) return nullptr;
     clone->SetPalette(m_paletteCount, std::move(palette));

@@ -128,7 +128,9 @@ TEST_F(Geometry, PaletteImagesWithoutPaletteAndInvalidSourcesGiveNull) {
   for (const Mapping& m : kMappings) EXPECT_EQ(m.run(&empty), nullptr) << m.name;
   EXPECT_EQ(Rotate90(&noPalette, nullptr), nullptr);
   EXPECT_EQ(CropImage(&noPalette, 0, 0, 2, 2, nullptr), nullptr);
-  EXPECT_EQ(FlipHorizontal(&noPalette, nullptr) != nullptr, true) << "a flip clones, which needs no palette";
+  EXPECT_EQ(FlipHorizontal(&noPalette, nullptr), nullptr) << "its clone fails";
+  EXPECT_EQ(FlipVertical(&noPalette, nullptr), nullptr);
+  EXPECT_EQ(noPalette.Clone(true), nullptr);
 }
 
 TEST_F(Geometry, CropBringsTheRectangleIntoTheImage) {
