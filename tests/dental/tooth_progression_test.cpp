@@ -61,7 +61,9 @@ TEST_F(ProgressionFile, LoadsEveryVersion) {
     EXPECT_EQ(p.m_entries[0].teeth.permanentMask, Teeth({3, 4}));
     EXPECT_EQ(p.m_entries[1].flags, EntryFlagAlwaysPrompt);
     EXPECT_EQ(p.m_textAssociations.GetCount(), version == 2 ? 1 : 0);
-    if (version == 2) EXPECT_STREQ(p.m_textAssociations.GetText(7), "seven");
+    if (version == 2) {
+      EXPECT_STREQ(p.m_textAssociations.GetText(7), "seven");
+    }
     EXPECT_STREQ(GetLastErrorText(), "untouched");
   }
 }
