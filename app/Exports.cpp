@@ -7,11 +7,16 @@
 // QVDLLDisplayOptions switch to the module's framework state and resources.
 #include <windows.h>
 
+#include <new>
+#include <utility>
+
 #include "app/AppSettings.h"
+#include "app/CapturedImageList.h"
 #include "app/ConfigurationTEETHDEF.h"
 #include "app/HostCallbacks.h"
 #include "app/HostText.h"
 #include "app/ProgramGlobals.h"
+#include "dicom/KxDicomImageWrapper.h"
 #include "framework/Afx.h"
 #include "support/KSPResourceHandleSwitch.h"
 #include "support/ScopedLock.h"
@@ -252,22 +257,29 @@ UINT __stdcall QVDLLCaptureEndoSeriesFrom(void* base, const void* params, const 
 
 int __stdcall QVDLLGetNumberOfCapturedImages() {
   return Guarded(0, [] {
-    ReportNotAvailable("QVDLLGetNumberOfCapturedImages");
-    return 0;
+    RemoveSavedAsYouGoImages(&CapturedImageList, true);
+    return CapturedImageList.GetCount();
   });
 }
 
-// The host passes storage for one 8-byte dataset handle and gets its address back.
+// The host passes storage for one 8-byte dataset handle; the handle is
+// constructed there (an empty one when nothing waits) and its address returned.
 void* __stdcall QVDLLGetNextImage(void* result) {
   return Guarded(result, [&] {
-    if (result) ZeroMemory(result, 8);
-    ReportNotAvailable("QVDLLGetNextImage");
+    if (!result) return result;
+    Kx::Dicom::Dataset next(nullptr);
+    RemoveSavedAsYouGoImages(&CapturedImageList, true);
+    if (CKxDicomImageWrapper* first = CapturedImageList.GetAt(0)) {
+      next = first->m_dataset;
+      CapturedImageList.DeleteFirst();
+    }
+    new (result) Kx::Dicom::Dataset(std::move(next));
     return result;
   });
 }
 
 void __stdcall QVDLLPurgeImages() {
-  Guarded([] { ReportNotAvailable("QVDLLPurgeImages"); });
+  Guarded([] { CapturedImageList.DeleteAll(); });
 }
 
 // ---- Preferences

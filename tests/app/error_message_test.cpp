@@ -42,13 +42,8 @@ TEST_F(ErrorReporting, ErrorTextIsTranslatedThroughTheHost) {
   host::UseTranslations(table);
   Api().CaptureImages(nullptr);
   EXPECT_EQ(ErrorMessage(), "Parametre invalide.");
-  Api().GetNumberOfCapturedImages();
-  EXPECT_EQ(ErrorMessage(), "QVDLLGetNumberOfCapturedImages n'est pas encore disponible.");
-}
-
-TEST_F(ErrorReporting, QueriesNotAvailableYetGiveTheirFailureValues) {
-  EXPECT_EQ(Api().GetNumberOfCapturedImages(), 0);
-  EXPECT_EQ(ErrorMessage(), "QVDLLGetNumberOfCapturedImages is not available yet.");
+  Api().DisplayOptions();
+  EXPECT_EQ(ErrorMessage(), "QVDLLDisplayOptions n'est pas encore disponible.");
 }
 
 TEST_F(ErrorReporting, NextImageOnNothingGivesAnEmptyHandleInTheHostsStorage) {

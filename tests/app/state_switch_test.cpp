@@ -18,8 +18,6 @@ UINT __stdcall QVDLLCaptureEndoSeriesFrom(void*, const void*, const void*);
 void __stdcall QVDLLSetStorageDirectory(const char*, const char*);
 void __stdcall QVDLLDisplayOptions();
 UINT __stdcall QVDLLGetTypeDescription(char*, UINT);
-int __stdcall QVDLLGetNumberOfCapturedImages();
-void __stdcall QVDLLPurgeImages();
 void __stdcall QVDLLSetTranslateCallback(TranslateCallback);
 }
 
@@ -59,8 +57,6 @@ TEST(StateSwitch, SixExportsSwitchToTheModuleAndRestoreTheCaller) {
       {"QVDLLSetStorageDirectory", true, [&] { QVDLLSetStorageDirectory(damaged.Path().c_str(), "Test"); }},
       {"QVDLLDisplayOptions", true, [&] { QVDLLDisplayOptions(); }},
       {"QVDLLGetTypeDescription", false, [&] { QVDLLGetTypeDescription(text, sizeof text); }},
-      {"QVDLLGetNumberOfCapturedImages", false, [&] { QVDLLGetNumberOfCapturedImages(); }},
-      {"QVDLLPurgeImages", false, [&] { QVDLLPurgeImages(); }},
   };
   AFX_MODULE_STATE* own = AfxGetStaticModuleState();
   const HINSTANCE savedResources = own->m_hCurrentResourceHandle;

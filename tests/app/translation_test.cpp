@@ -63,8 +63,8 @@ TEST_F(Translation, CallbackThatWritesNothingGivesEmptyTexts) {
 TEST_F(Translation, HostTextNeverActsAsAFormat) {
   Api().SetTranslateCallback(HostileFormat);
   // A translated format whose conversions differ: the literal is formatted.
-  Api().GetNumberOfCapturedImages();
-  EXPECT_EQ(ErrorMessage(), "QVDLLGetNumberOfCapturedImages is not available yet.");
+  Api().DisplayOptions();
+  EXPECT_EQ(ErrorMessage(), "QVDLLDisplayOptions is not available yet.");
   // A text without arguments is taken as it stands.
   Api().CaptureImages(nullptr);
   EXPECT_EQ(ErrorMessage(), "%s%s%n");
