@@ -21,9 +21,9 @@ bool EscapePressedHere() {
   return process == GetCurrentProcessId();
 }
 
-uint32_t FileRowBytes(uint32_t width, uint32_t bits) {
+uint64_t FileRowBytes(uint32_t width, uint32_t bits) {
   const uint64_t bytes = bits == 1 ? (uint64_t{width} + 7) / 8 : uint64_t{width} * (bits / 8);
-  return static_cast<uint32_t>((bytes + 3) & ~uint64_t{3});
+  return (bytes + 3) & ~uint64_t{3};
 }
 
 // Closes the file on every way out of Read.
@@ -72,7 +72,7 @@ bool CKIPBmpImageRead::Read(const char* fileName, CKIPImage* dest, ImageProgress
   }
   std::vector<BYTE> row;
   try {
-    row.resize(FileRowBytes(m_info.width, m_bitsPerPixel));
+    row.resize(static_cast<size_t>(FileRowBytes(m_info.width, m_bitsPerPixel)));
   } catch (const std::bad_alloc&) {
     SetLastErrorText(0, "Out of memory");
     return false;
@@ -144,7 +144,7 @@ bool CKIPBmpImageRead::CheckHeaders(const char* fileName, uint64_t fileSize) {
   if (m_info.height > kNegativeHeight) m_info.height = 0u - m_info.height;
   // Uncompressed rows must all be in the file before an image is made for them.
   if (m_info.compression == BI_RGB &&
-      uint64_t{m_file.dataOffset} + uint64_t{FileRowBytes(m_info.width, bits)} * m_info.height > fileSize) {
+      uint64_t{m_file.dataOffset} + FileRowBytes(m_info.width, bits) * m_info.height > fileSize) {
     ReadDataError(fileName);
     return false;
   }

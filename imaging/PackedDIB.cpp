@@ -120,6 +120,9 @@ CKIPImage* ImportPalettedOrRgb(const BYTE* data, SIZE_T size, const Layout& layo
     return nullptr;
   }
   const UINT bits = layout.bitCount;
+  // The rows must be in the block before an image is made for them.
+  const UINT stride = ImageStride(layout.width, bits);
+  if (stride && layout.height && !HasPixels(layout, size, uint64_t{stride} * layout.height)) return nullptr;
   if (!image->Create("", layout.width, layout.height, 1, 1, bits)) return nullptr;
   image->SetResolutionFromPelsPerMeter(ResolutionOf(data, 24), ResolutionOf(data, 28));
   if (!HasPixels(layout, size, image->GetImageSize())) return nullptr;
@@ -162,9 +165,10 @@ CKIPImage* Import32(const BYTE* data, SIZE_T size, const Layout& layout) {
     SetOutOfMemory();
     return nullptr;
   }
+  if (layout.width && layout.height && !HasPixels(layout, size, uint64_t{layout.width} * layout.height * 4))
+    return nullptr;
   if (!image->Create("", layout.width, layout.height, 1, 1, 24)) return nullptr;
   image->SetResolutionFromPelsPerMeter(ResolutionOf(data, 24), ResolutionOf(data, 28));
-  if (!HasPixels(layout, size, uint64_t{layout.width} * layout.height * 4)) return nullptr;
   uint32_t red = 0x00FF0000, green = 0x0000FF00, blue = 0x000000FF;
   if (layout.compression == BI_BITFIELDS) {
     red = ReadU32(data + 40);

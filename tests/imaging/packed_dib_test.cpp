@@ -31,8 +31,31 @@ Bytes MakeDib(int32_t width, int32_t height, uint16_t bits, uint32_t compression
   return b;
 }
 
+// The block placed so that its last byte is followed by an inaccessible
+// page: a read past the block faults instead of passing unseen.
+class GuardedBlock {
+public:
+  explicit GuardedBlock(const Bytes& bytes) {
+    const size_t page = 4096, pages = (bytes.size() + page - 1) / page + 1;
+    m_base = static_cast<BYTE*>(VirtualAlloc(nullptr, pages * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD old = 0;
+    VirtualProtect(m_base + (pages - 1) * page, page, PAGE_NOACCESS, &old);
+    m_data = m_base + (pages - 1) * page - bytes.size();
+    if (!bytes.empty()) std::memcpy(m_data, bytes.data(), bytes.size());
+  }
+  ~GuardedBlock() { VirtualFree(m_base, 0, MEM_RELEASE); }
+  GuardedBlock(const GuardedBlock&) = delete;
+  GuardedBlock& operator=(const GuardedBlock&) = delete;
+  const BITMAPINFOHEADER* Header() const { return reinterpret_cast<const BITMAPINFOHEADER*>(m_data); }
+
+private:
+  BYTE* m_base = nullptr;
+  BYTE* m_data = nullptr;
+};
+
 ImagePtr Import(const Bytes& dib) {
-  return ImagePtr(ImportPackedDIBData(reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()), dib.size()));
+  GuardedBlock block(dib);
+  return ImagePtr(ImportPackedDIBData(block.Header(), dib.size()));
 }
 
 // The block of a global handle, copied out.
@@ -179,10 +202,7 @@ TEST(PackedDib, CraftedBlocksGiveTheirCodesAndNeverReadPastTheBlock) {
   };
   for (const Case& c : cases) {
     SetLastErrorText(0x7777, "before");
-    // The block is copied into memory of exactly its size, so a read past it
-    // would leave the buffer (and is caught by the result check instead).
-    std::vector<unsigned char> exact(c.dib);
-    EXPECT_FALSE(Import(exact)) << c.what;
+    EXPECT_FALSE(Import(c.dib)) << c.what;
     EXPECT_EQ(GetLastErrorCode(), c.code) << c.what;
     EXPECT_STREQ(GetLastErrorText(), c.text) << c.what;
   }
