@@ -276,19 +276,24 @@ class BitReader {
     while (q < end_ && *q == 0xFF) ++q;
     return q < end_ && *q != 0;
   }
-  // At a restart marker: drop the partial byte and expect RSTn.
+  // At a restart marker: drop the partial byte (and what was read past the
+  // marker) and expect RSTn.
   bool Restart(int expected) {
+    if (PaddingUsed() > 0) return false;
     bits_ = 0;
     acc_ = 0;
-    if (padded_) return false;
-    if (marker_ == 0 && p_ + 1 < end_ && p_[0] == 0xFF) {
+    padded_ = 0;
+    if (marker_ == 0) {
+      if (p_ >= end_ || *p_ != 0xFF) return false;
       while (p_ < end_ && *p_ == 0xFF) ++p_;
-      if (p_ < end_) marker_ = *p_++;
+      if (p_ >= end_) return false;
+      marker_ = *p_++;
     }
     if (marker_ != 0xD0 + expected) return false;
     marker_ = 0;
     return true;
   }
+
 
  private:
   void Fill() {

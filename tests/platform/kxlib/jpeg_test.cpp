@@ -138,9 +138,9 @@ TEST(Jpeg, TruncatedAndDamagedStreamsFail) {
   }
 }
 
-// A 4 x 4 12-bit JPEG dataset whose single fragment is replaced by the stream.
-Ref<Kx::IBitmap> DecodeCrafted(const std::vector<uint8_t>& stream, HRESULT* hr) {
-  PatternCase c{"g12", Pattern::Flat, 4, 4, 12, 1};
+// A JPEG dataset (4 x 4, 12 bits unless given) whose single fragment is replaced by the stream.
+Ref<Kx::IBitmap> DecodeCrafted(const std::vector<uint8_t>& stream, HRESULT* hr,
+                               PatternCase c = {"g12", Pattern::Flat, 4, 4, 12, 1}) {
   Dataset ds = DatasetWithPattern(c, MakePattern(c), "1.2.840.10008.1.2.4.70");
   std::string path = SamplePath("jpeg_crafted.dcm");
   Kx_WriteDicomFile(ds.get(), path.c_str());
@@ -214,6 +214,32 @@ TEST(Jpeg, MalformedHeadersFailWithAReason) {
   ASSERT_EQ(hr, S_OK) << ErrorText();
   EXPECT_EQ(SamplesOf(decoded.get(), PatternCase{"", Pattern::Flat, 4, 4, 12, 1}),
             std::vector<uint16_t>(16, 2048));
+}
+
+TEST(Jpeg, RestartIntervalsRestartThePrediction) {
+  // 2 x 2, 8 bits, a restart after each line; one two-bit code "00" for a zero
+  // difference, so every sample is the initial prediction 128.
+  const std::vector<uint8_t> head = {0xFF, 0xD8, 0xFF, 0xC3, 0, 11, 8, 0, 2, 0, 2, 1, 1, 0x11, 0,
+                                     0xFF, 0xC4, 0x00, 0x14, 0x00, 0, 1, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0xFF, 0xDD, 0, 4, 0, 2,
+                                     0xFF, 0xDA, 0, 8, 1, 1, 0, 1, 0, 0};
+  auto stream = [&](std::initializer_list<uint8_t> coded) {
+    std::vector<uint8_t> v = head;
+    v.insert(v.end(), coded);
+    v.insert(v.end(), {0xFF, 0xD9});
+    return v;
+  };
+  PatternCase c{"g8", Pattern::Flat, 2, 2, 8, 1};
+  HRESULT hr = S_OK;
+  Ref<Kx::IBitmap> decoded = DecodeCrafted(stream({0x0F, 0xFF, 0xD0, 0x0F}), &hr, c);
+  ASSERT_EQ(hr, S_OK) << ErrorText();
+  EXPECT_EQ(SamplesOf(decoded.get(), c), std::vector<uint16_t>(4, 128));
+  decoded = DecodeCrafted(stream({0x0F, 0x0F}), &hr, c);  // the marker left out
+  EXPECT_LT(hr, 0);
+  EXPECT_NE(ErrorText().find("restart"), std::string::npos) << ErrorText();
+  decoded = DecodeCrafted(stream({0x0F, 0xFF, 0xD3, 0x0F}), &hr, c);  // out of sequence
+  EXPECT_LT(hr, 0);
 }
 
 }  // namespace
