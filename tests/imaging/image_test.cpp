@@ -243,3 +243,32 @@ TEST(Image, DrawingCopiesThePixelsAndMirrorsWhenAsked) {
 }
 
 }  // namespace
+
+#include "BmpFixtures.h"
+
+namespace {
+
+TEST(Image, BitmapsLoadFromTheResourcesUpright) {
+  for (const char* name : {"PICTURE8", "PICTURE24"}) {
+    CKIPImage image;
+    ASSERT_TRUE(image.LoadFromResource(name)) << name;
+    ASSERT_EQ(image.GetWidth(), 7u);
+    ASSERT_EQ(image.GetHeight(), 3u);
+    for (UINT y = 0; y < 3; ++y)
+      for (UINT x = 0; x < 7; ++x) {
+        UINT value = 0;
+        ASSERT_TRUE(image.GetPixel(x, y, &value));
+        ASSERT_EQ(value, kBmpPicture[y][x]) << name << " " << x << "," << y;
+      }
+  }
+  CKIPImage byId;
+  EXPECT_TRUE(byId.LoadFromResourceId(101));
+  EXPECT_EQ(byId.GetBitsPerPixel(), 24u);
+  CKIPImage missing;
+  EXPECT_FALSE(missing.LoadFromResource("NOSUCHBITMAP"));
+  EXPECT_EQ(GetLastErrorCode(), 0x20000005u);
+  EXPECT_EQ(std::string(GetLastErrorText()).rfind("Unable to load the bitmap from the application resources (error = ", 0),
+            0u);
+}
+
+}  // namespace
