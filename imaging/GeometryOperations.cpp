@@ -162,7 +162,7 @@ CKIPImage* QuarterTurn(const CKIPImage* source, bool clockwise, ImageProgressCal
     for (UINT r = 0; r < W; ++r) FillPadding(*result, r, fill);
   }
   const bool done = kip::WalkRowBands(
-      H, 0, W, kip::BandRows(W), progress, [H](uint32_t s) { return Fraction(s, H); },
+      H, 0, W, kip::BandRows(W) * 4, progress, [H](uint32_t s) { return Fraction(s, H); },
       [&](uint32_t s0, uint32_t s1, uint32_t c0, uint32_t c1) { TurnBlock(*source, *result, clockwise, s0, s1, c0, c1); });
   return done ? result.release() : nullptr;
 }

@@ -74,7 +74,7 @@ CKIPImage16Bit* QuarterTurn16(const CKIPImage16Bit* source, bool clockwise, Imag
   const ptrdiff_t destStride = clockwise ? -static_cast<ptrdiff_t>(H) : static_cast<ptrdiff_t>(H);
   uint16_t* origin = clockwise ? result->GetRow(W - 1) : result->GetRow(0);
   const bool done = kip::WalkRowBands(
-      H, 0, W, kip::BandRows(W), progress, [H](uint32_t s) { return Fraction(s, H); },
+      H, 0, W, kip::BandRows(W) * 4, progress, [H](uint32_t s) { return Fraction(s, H); },
       [&](uint32_t s0, uint32_t s1, uint32_t c0, uint32_t c1) {
         // Clockwise: result(y, W - 1 - x); counter-clockwise: result(H - 1 - y, x).
         kip::TransposeBlock(source->GetRow(0), srcStride, origin, destStride, !clockwise, H, s0, s1, c0, c1);
