@@ -167,9 +167,15 @@ TEST(PackedDib, PaletteCountAndLargerHeadersPlaceTheTable) {
     image->GetPixel(0, 0, &value);
     EXPECT_EQ(value, 0x002D1E0Fu);
   }
-  ImagePtr negative = Import(MakeDib(3, -1, 8, BI_RGB, 16, table, pixels));
-  ASSERT_TRUE(negative);
-  EXPECT_EQ(negative->GetHeight(), 1u);
+  // A top-down block keeps its stored order: its first row is the bottom one.
+  const Bytes twoRows = {15, 1, 2, 0, 3, 4, 5, 0};
+  for (int32_t height : {2, -2}) {
+    ImagePtr image = Import(MakeDib(3, height, 8, BI_RGB, 16, table, twoRows));
+    ASSERT_TRUE(image) << height;
+    EXPECT_EQ(image->GetHeight(), 2u);
+    EXPECT_EQ(image->GetRow(1)[0], 15) << height;
+    EXPECT_EQ(image->GetRow(0)[2], 5) << height;
+  }
 }
 
 TEST(PackedDib, CraftedBlocksGiveTheirCodesAndNeverReadPastTheBlock) {
