@@ -39,14 +39,14 @@ bool GetFileTypeInfo(const char* extension, CString* typeName, CString* iconSpec
 bool GetFileTypeIconForExtension(const char* extension, HICON* icon, CString* typeName) {
   if (typeName) typeName->Empty();
   if (icon) *icon = nullptr;
-  CString spec;
-  if (!GetFileTypeInfoForExtension(extension, typeName, &spec) || !icon) return false;
-  CString path = spec;
+  CString location;
+  if (!GetFileTypeInfoForExtension(extension, typeName, &location) || !icon) return false;
+  CString path = location;
   int index = 0;
-  const int comma = spec.Find(',');
+  const int comma = location.Find(',');
   if (comma >= 0) {
-    path = spec.Left(comma);
-    index = std::atoi(spec.Mid(comma + 1));
+    path = location.Left(comma);
+    index = std::atoi(location.Mid(comma + 1));
   }
   HICON extracted = ExtractIconA(AfxGetInstanceHandle(), path, static_cast<UINT>(index));
   if (!extracted || extracted == reinterpret_cast<HICON>(1)) return false;
