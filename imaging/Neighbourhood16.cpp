@@ -55,30 +55,24 @@ uint32_t LargestValue(const CKIPImage16Bit& image) {
   return largest.load();
 }
 
-template <class Store>
-CKIPImage16Bit* RunConvolution(const CKIPImage16Bit* source, const kip::nbh::TapList& list,
-                               ImageProgressCallback progress, Store store) {
+CKIPImage16Bit* RunConvolution(const CKIPImage16Bit* source, const kip::nbh::TapList& list, bool addSource,
+                               ImageProgressCallback progress) {
   Image16Ptr result = MakeResult(*source, false);
   if (!result) return nullptr;
   kip::ResetAbort();
   kip::nbh::ScratchSlots slots;
-  if (!slots.Make(kip::nbh::ConvolutionScratchBytes(list))) return nullptr;
+  if (!slots.Make(list.ScratchBytes(1))) return nullptr;
   const Plane<uint16_t> plane = PlaneOf(*source);
+  const kip::nbh::ConvolutionResult<uint16_t> conversion{list.factor, static_cast<double>(source->GetMaxValue()), 0.5,
+                                                         addSource};
   const uint32_t height = source->GetHeight();
-  const double top = source->GetMaxValue();
-  const bool done = kip::nbh::WalkBands(
-      0, height, uint64_t{source->GetWidth()} * (list.taps.size() + 1), progress, RowFraction(height),
-      [&](uint32_t y0, uint32_t y1) {
-        kip::nbh::SlotLease lease(slots);
-        const uint16_t** tapRows = lease.As<const uint16_t*>();
-        for (uint32_t y = y0; y < y1; ++y) {
-          uint16_t* out = result->GetRow(y);
-          const uint16_t* in = source->GetRow(y);
-          kip::nbh::ConvolveRow(plane, list, static_cast<int>(y), tapRows, [&](int e, const double* sums, int count) {
-            for (int i = 0; i < count; ++i) out[e + i] = static_cast<uint16_t>(store(in[e + i], sums[i], top));
-          });
-        }
-      });
+  const bool done = kip::nbh::WalkBands(0, height, uint64_t{source->GetWidth()} * (list.taps.size() + 1), progress,
+                                        RowFraction(height), [&](uint32_t y0, uint32_t y1) {
+                                          kip::nbh::SlotLease lease(slots);
+                                          for (uint32_t y = y0; y < y1; ++y)
+                                            kip::nbh::ConvolveRow(plane, list, static_cast<int>(y), lease.As<void>(),
+                                                                  source->GetRow(y), result->GetRow(y), conversion);
+                                        });
   return done ? result.release() : nullptr;
 }
 
@@ -117,29 +111,28 @@ CKIPImage16Bit* RunRankFilter(const CKIPImage16Bit* source, UINT maskRows, UINT 
   const Plane<uint16_t> plane = PlaneOf(*source);
   const uint32_t height = source->GetHeight();
   const uint64_t units = uint64_t{source->GetWidth()} * (square ? 8 : 2 * uint64_t(m.rows) + 8);
-  const bool done =
-      kip::nbh::WalkBands(0, height, units, progress, RowFraction(height), [&](uint32_t y0, uint32_t y1) {
-        for (uint32_t y = y0; y < y1; ++y) {
-          uint16_t* out = result->GetRow(y);
-          const int row = static_cast<int>(y);
-          if (empty) {
-            // No values: the median is 0, and despeckle's rank test fails.
-            for (int x = 0; x < plane.width; ++x)
-              out[x] = kind == Rank::Median ? 0 : kip::nbh::CrossMedian(plane, x, row, 0);
-          } else if (square) {
-            if (kind == Rank::Median)
-              kip::rank::Square3Row<false>(plane, row, out);
-            else
-              kip::rank::Square3Row<true>(plane, row, out);
-          } else {
-            kip::nbh::SlotLease lease(slots);
-            if (kind == Rank::Median)
-              kip::rank::MedianRow(plane, m, row, lease.As<void>(), largest, out);
-            else
-              kip::rank::DespeckleRow(plane, m, row, lease.As<void>(), largest, out);
-          }
-        }
-      });
+  const bool done = kip::nbh::WalkBands(0, height, units, progress, RowFraction(height), [&](uint32_t y0, uint32_t y1) {
+    for (uint32_t y = y0; y < y1; ++y) {
+      uint16_t* out = result->GetRow(y);
+      const int row = static_cast<int>(y);
+      if (empty) {
+        // No values: the median is 0, and despeckle's rank test fails.
+        for (int x = 0; x < plane.width; ++x)
+          out[x] = kind == Rank::Median ? 0 : kip::nbh::CrossMedian(plane, x, row, 0);
+      } else if (square) {
+        if (kind == Rank::Median)
+          kip::rank::Square3Row<false>(plane, row, out);
+        else
+          kip::rank::Square3Row<true>(plane, row, out);
+      } else {
+        kip::nbh::SlotLease lease(slots);
+        if (kind == Rank::Median)
+          kip::rank::MedianRow(plane, m, row, lease.As<void>(), largest, out);
+        else
+          kip::rank::DespeckleRow(plane, m, row, lease.As<void>(), largest, out);
+      }
+    }
+  });
   return done ? result.release() : nullptr;
 }
 
@@ -165,10 +158,7 @@ CKIPImage16Bit* ConvolveImage16(const CKIPImage16Bit* source, const CKIPConvolut
   if (!IsUsable(source)) return nullptr;
   kip::nbh::TapList list;
   if (!MakeTaps(kernel, &list)) return nullptr;
-  const double factor = list.factor;
-  return RunConvolution(source, list, progress, [factor](uint16_t, double sum, double top) {
-    return kip::nbh::RoundClamped(sum * factor, top);
-  });
+  return RunConvolution(source, list, false, progress);
 }
 
 CKIPImage16Bit* SmoothImage16(const CKIPImage16Bit* source, UINT size, UINT percent, ImageProgressCallback progress) {
@@ -198,10 +188,7 @@ CKIPImage16Bit* SharpenImage16(const CKIPImage16Bit* source, UINT columns, UINT 
   if (!kernel.MakeSharpen(columns, rows, static_cast<double>(strength))) return nullptr;
   kip::nbh::TapList list;
   if (!MakeTaps(&kernel, &list)) return nullptr;
-  const double factor = list.factor;
-  return RunConvolution(source, list, progress, [factor](uint16_t v, double sum, double top) {
-    return kip::nbh::RoundClamped(static_cast<double>(v) + sum * factor, top);
-  });
+  return RunConvolution(source, list, true, progress);
 }
 
 CKIPImage16Bit* SharpenImage16Square(const CKIPImage16Bit* source, UINT size, UINT strength,

@@ -23,8 +23,7 @@ double ConvolvePixel16(const CKIPConvolutionKernel* kernel, const CKIPImage16Bit
 CKIPImage16Bit* ConvolveImage16(const CKIPImage16Bit* source, const CKIPConvolutionKernel* kernel,
                                 ImageProgressCallback progress);
 CKIPImage16Bit* SmoothImage16(const CKIPImage16Bit* source, UINT size, UINT percent, ImageProgressCallback progress);
-CKIPImage16Bit* SharpenSpacial16(const CKIPImage16Bit* source, UINT size, UINT percent,
-                                 ImageProgressCallback progress);
+CKIPImage16Bit* SharpenSpacial16(const CKIPImage16Bit* source, UINT size, UINT percent, ImageProgressCallback progress);
 CKIPImage16Bit* GaussianBlur16(const CKIPImage16Bit* source, UINT size, ImageProgressCallback progress);
 // v + response of the sharpen kernel of the given size and strength.
 CKIPImage16Bit* SharpenImage16(const CKIPImage16Bit* source, UINT columns, UINT rows, UINT strength,

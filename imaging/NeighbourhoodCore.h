@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "imaging/ConvolutionKernel.h"
@@ -81,7 +82,9 @@ public:
   explicit SlotLease(ScratchSlots& slots) : m_slots(slots), m_data(slots.Acquire(&m_slot)) {}
   ~SlotLease() { m_slots.Release(m_slot); }
   template <class U>
-  U* As() const { return static_cast<U*>(m_data); }
+  U* As() const {
+    return static_cast<U*>(m_data);
+  }
 
 private:
   ScratchSlots& m_slots;
@@ -95,11 +98,19 @@ struct Tap {
   uint32_t row;
   int column;  // kernel column
   double k;
+  uint32_t slot;  // index of the tap's row among the rows with taps
 };
+
+// Interior elements are converted to double once per block and kernel row,
+// then every tap of the row reads them: blocks of this many elements.
+constexpr int kConvolutionBlock = 256;
+// Larger conversion buffers (very wide kernels) read the pixels directly.
+constexpr size_t kMaxBlockBuffers = size_t{1} << 20;
 
 // The kernel's non-zero cells in row-major order, with its geometry.
 struct TapList {
   std::vector<Tap> taps;
+  uint32_t rowsWithTaps = 0;
   int rows = 0, columns = 0, anchorRow = 0, anchorColumn = 0;
   double factor = 0.0;
 
@@ -110,15 +121,26 @@ struct TapList {
     anchorColumn = static_cast<int>(kernel.GetAnchorColumn());
     factor = kernel.GetFactor();
     try {
-      for (int r = 0; r < rows; ++r)
+      for (int r = 0; r < rows; ++r) {
+        bool any = false;
         for (int c = 0; c < columns; ++c) {
           const double k = kernel.GetCoefficient(static_cast<UINT>(c), static_cast<UINT>(r));
-          if (k != 0.0) taps.push_back(Tap{static_cast<uint32_t>(r), c, k});
+          if (k == 0.0) continue;
+          taps.push_back(Tap{static_cast<uint32_t>(r), c, k, rowsWithTaps});
+          any = true;
         }
+        rowsWithTaps += any;
+      }
     } catch (const std::bad_alloc&) {
       return false;
     }
     return true;
+  }
+  size_t Span(int step) const { return kConvolutionBlock + static_cast<size_t>(std::max(columns - 1, 0)) * step; }
+  bool Buffered(int step) const { return rowsWithTaps * Span(step) * sizeof(double) <= kMaxBlockBuffers; }
+  // Scratch of one chunk: two pointers per tap and the block buffers.
+  size_t ScratchBytes(int step) const {
+    return taps.size() * 2 * sizeof(void*) + 64 + (Buffered(step) ? rowsWithTaps * Span(step) * sizeof(double) : 0);
   }
 };
 
@@ -142,16 +164,75 @@ inline void Widen8(const uint16_t* s, __m128d* out) {
   out[3] = _mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0x0E));
 }
 
-// Scratch of one chunk of the convolution: a pointer per tap.
-inline size_t ConvolutionScratchBytes(const TapList& list) { return list.taps.size() * sizeof(void*) + 16; }
+// Eight 32-bit results, already within the type's range, stored as T.
+inline void Narrow8(__m128i lo, __m128i hi, uint8_t* out) {
+  const __m128i words = _mm_packs_epi32(lo, hi);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+}
 
-// The weighted sums (before the factor) of memory row y, element by element
-// (x * step + ch), handed to store(e, sums, count) eight or fewer at a time.
-template <class T, class Store>
-void ConvolveRow(const Plane<T>& p, const TapList& list, int y, const T** tapRows, Store&& store) {
+inline void Narrow8(__m128i lo, __m128i hi, uint16_t* out) {
+  const __m128i bias = _mm_set1_epi32(32768);
+  const __m128i words = _mm_packs_epi32(_mm_sub_epi32(lo, bias), _mm_sub_epi32(hi, bias));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(words, _mm_set1_epi16(-32768)));
+}
+
+// The result of a weighted sum: trunc(clamp(base + sum x factor, 0, top) +
+// bias), base the source value when addSource, else 0. The vector form
+// gives the same values: max and min return the bound for NaN, where the
+// scalar clamp keeps NaN and the conversion then gives 0 as well.
+template <class T>
+struct ConvolutionResult {
+  double factor;
+  double top;
+  double bias;
+  bool addSource;
+
+  void Scalar(const T* in, T* out, int e, double sum) const {
+    double v = sum * factor;
+    if (addSource) v = static_cast<double>(in[e]) + v;
+    out[e] = static_cast<T>(static_cast<int>(ClampDouble(v, 0.0, top) + bias));
+  }
+  void Vector8(const T* in, T* out, int e, const __m128d* sums) const {
+    const __m128d f = _mm_set1_pd(factor), t = _mm_set1_pd(top), b = _mm_set1_pd(bias), z = _mm_setzero_pd();
+    __m128d base[4];
+    if (addSource) Widen8(in + e, base);
+    __m128i i32[4];
+    for (int j = 0; j < 4; ++j) {
+      __m128d v = _mm_mul_pd(sums[j], f);
+      if (addSource) v = _mm_add_pd(base[j], v);
+      v = _mm_add_pd(_mm_min_pd(_mm_max_pd(v, z), t), b);
+      i32[j] = _mm_cvttpd_epi32(v);
+    }
+    Narrow8(_mm_unpacklo_epi64(i32[0], i32[1]), _mm_unpacklo_epi64(i32[2], i32[3]), out + e);
+  }
+};
+
+// Converts count elements from src into doubles.
+template <class T>
+inline void ToDoubles(const T* src, double* dest, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128d v[4];
+    Widen8(src + i, v);
+    _mm_storeu_pd(dest + i, v[0]);
+    _mm_storeu_pd(dest + i + 2, v[1]);
+    _mm_storeu_pd(dest + i + 4, v[2]);
+    _mm_storeu_pd(dest + i + 6, v[3]);
+  }
+  for (; i < count; ++i) dest[i] = static_cast<double>(src[i]);
+}
+
+// Memory row y into outRow, element by element (x * step + ch); in is the
+// source row y. scratch holds list.ScratchBytes(step) bytes.
+template <class T>
+void ConvolveRow(const Plane<T>& p, const TapList& list, int y, void* scratch, const T* in, T* outRow,
+                 const ConvolutionResult<T>& result) {
   const size_t n = list.taps.size();
   const Tap* taps = list.taps.data();
   const int lastRow = p.height - 1, lastColumn = p.width - 1, step = p.step;
+  const T** tapRows = static_cast<const T**>(scratch);
+  const double** tapBuffers = reinterpret_cast<const double**>(tapRows + n);
+  double* buffers = reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(tapBuffers + n) + 15) & ~uintptr_t{15});
   // tapRows[t] + e addresses the tap's value for element e of an interior pixel.
   for (size_t t = 0; t < n; ++t)
     tapRows[t] = p.Row(ClampIndex(y - list.anchorRow + static_cast<int>(taps[t].row), lastRow)) +
@@ -162,55 +243,75 @@ void ConvolveRow(const Plane<T>& p, const TapList& list, int y, const T** tapRow
   const int eEnd = interiorEnd > interiorBegin ? interiorEnd * step : 0;
   const int elements = p.width * step;
 
-  auto clamped = [&](int e) {
-    const int x = e / step, ch = e % step;
-    double sum = 0.0;
-    for (size_t t = 0; t < n; ++t) {
-      const T* row = p.Row(ClampIndex(y - list.anchorRow + static_cast<int>(taps[t].row), lastRow));
-      const int xx = ClampIndex(x - list.anchorColumn + taps[t].column, lastColumn);
-      sum += static_cast<double>(row[xx * step + ch]) * taps[t].k;
-    }
-    return sum;
-  };
-  double sums[8];
-  auto scalarRange = [&](int from, int to, bool edge) {
-    for (int e = from; e < to;) {
-      const int count = std::min(8, to - e);
-      for (int i = 0; i < count; ++i) {
-        if (edge) {
-          sums[i] = clamped(e + i);
-        } else {
-          double sum = 0.0;
-          for (size_t t = 0; t < n; ++t) sum += static_cast<double>(tapRows[t][e + i]) * taps[t].k;
-          sums[i] = sum;
-        }
+  auto edges = [&](int from, int to) {
+    for (int e = from; e < to; ++e) {
+      const int x = e / step, ch = e % step;
+      double sum = 0.0;
+      for (size_t t = 0; t < n; ++t) {
+        const T* row = p.Row(ClampIndex(y - list.anchorRow + static_cast<int>(taps[t].row), lastRow));
+        const int xx = ClampIndex(x - list.anchorColumn + taps[t].column, lastColumn);
+        sum += static_cast<double>(row[xx * step + ch]) * taps[t].k;
       }
-      store(e, sums, count);
-      e += count;
+      result.Scalar(in, outRow, e, sum);
     }
   };
-  scalarRange(0, eBegin, true);
-  int e = eBegin;
-  alignas(16) double lanes[8];
-  for (; e + 8 <= eEnd; e += 8) {
-    __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+  // Eight sums at once from pointers src[t] + i, each lane in tap order.
+  auto eight = [&](auto src, int i, int e) {
+    __m128d a[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
     for (size_t t = 0; t < n; ++t) {
       __m128d v[4];
-      Widen8(tapRows[t] + e, v);
+      if constexpr (std::is_same_v<decltype(src), const double**>) {
+        const double* s = src[t] + i;
+        v[0] = _mm_loadu_pd(s);
+        v[1] = _mm_loadu_pd(s + 2);
+        v[2] = _mm_loadu_pd(s + 4);
+        v[3] = _mm_loadu_pd(s + 6);
+      } else {
+        Widen8(src[t] + i, v);
+      }
       const __m128d k = _mm_set1_pd(taps[t].k);
-      a0 = _mm_add_pd(a0, _mm_mul_pd(v[0], k));
-      a1 = _mm_add_pd(a1, _mm_mul_pd(v[1], k));
-      a2 = _mm_add_pd(a2, _mm_mul_pd(v[2], k));
-      a3 = _mm_add_pd(a3, _mm_mul_pd(v[3], k));
+      a[0] = _mm_add_pd(a[0], _mm_mul_pd(v[0], k));
+      a[1] = _mm_add_pd(a[1], _mm_mul_pd(v[1], k));
+      a[2] = _mm_add_pd(a[2], _mm_mul_pd(v[2], k));
+      a[3] = _mm_add_pd(a[3], _mm_mul_pd(v[3], k));
     }
-    _mm_store_pd(lanes, a0);
-    _mm_store_pd(lanes + 2, a1);
-    _mm_store_pd(lanes + 4, a2);
-    _mm_store_pd(lanes + 6, a3);
-    store(e, lanes, 8);
+    result.Vector8(in, outRow, e, a);
+  };
+
+  edges(0, eBegin);
+  if (list.Buffered(step)) {
+    const size_t span = list.Span(step);
+    for (int b0 = eBegin; b0 < eEnd; b0 += kConvolutionBlock) {
+      const int length = std::min(kConvolutionBlock, eEnd - b0);
+      const size_t count = static_cast<size_t>(length) + static_cast<size_t>(list.columns - 1) * step;
+      uint32_t converted = 0;
+      for (size_t t = 0; t < n; ++t) {
+        double* buffer = buffers + taps[t].slot * span;
+        if (taps[t].slot == converted) {
+          const T* row = p.Row(ClampIndex(y - list.anchorRow + static_cast<int>(taps[t].row), lastRow));
+          ToDoubles(row + b0 - list.anchorColumn * step, buffer, count);
+          ++converted;
+        }
+        tapBuffers[t] = buffer + taps[t].column * step;
+      }
+      int i = 0;
+      for (; i + 8 <= length; i += 8) eight(tapBuffers, i, b0 + i);
+      for (; i < length; ++i) {
+        double sum = 0.0;
+        for (size_t t = 0; t < n; ++t) sum += tapBuffers[t][i] * taps[t].k;
+        result.Scalar(in, outRow, b0 + i, sum);
+      }
+    }
+  } else {
+    int e = eBegin;
+    for (; e + 8 <= eEnd; e += 8) eight(tapRows, e, e);
+    for (; e < eEnd; ++e) {
+      double sum = 0.0;
+      for (size_t t = 0; t < n; ++t) sum += static_cast<double>(tapRows[t][e]) * taps[t].k;
+      result.Scalar(in, outRow, e, sum);
+    }
   }
-  scalarRange(e, eEnd, false);
-  scalarRange(std::max(eEnd, eBegin), elements, true);
+  edges(std::max(eEnd, eBegin), elements);
 }
 
 // ------------------------------------------------------------ selection networks
@@ -236,12 +337,24 @@ inline void SortPair(T& a, T& b) {
 // The median (fifth smallest) of nine values, by a 19-exchange network.
 template <class T>
 inline T Median9(T* p) {
-  SortPair(p[1], p[2]); SortPair(p[4], p[5]); SortPair(p[7], p[8]);
-  SortPair(p[0], p[1]); SortPair(p[3], p[4]); SortPair(p[6], p[7]);
-  SortPair(p[1], p[2]); SortPair(p[4], p[5]); SortPair(p[7], p[8]);
-  SortPair(p[0], p[3]); SortPair(p[5], p[8]); SortPair(p[4], p[7]);
-  SortPair(p[3], p[6]); SortPair(p[1], p[4]); SortPair(p[2], p[5]);
-  SortPair(p[4], p[7]); SortPair(p[4], p[2]); SortPair(p[6], p[4]);
+  SortPair(p[1], p[2]);
+  SortPair(p[4], p[5]);
+  SortPair(p[7], p[8]);
+  SortPair(p[0], p[1]);
+  SortPair(p[3], p[4]);
+  SortPair(p[6], p[7]);
+  SortPair(p[1], p[2]);
+  SortPair(p[4], p[5]);
+  SortPair(p[7], p[8]);
+  SortPair(p[0], p[3]);
+  SortPair(p[5], p[8]);
+  SortPair(p[4], p[7]);
+  SortPair(p[3], p[6]);
+  SortPair(p[1], p[4]);
+  SortPair(p[2], p[5]);
+  SortPair(p[4], p[7]);
+  SortPair(p[4], p[2]);
+  SortPair(p[6], p[4]);
   SortPair(p[4], p[2]);
   return p[4];
 }
@@ -260,7 +373,9 @@ struct Bytes16 {
     return _mm_cmpgt_epi8(_mm_xor_si128(a.v, bias), _mm_xor_si128(b.v, bias));
   }
   static __m128i CountDown(__m128i count, __m128i mask) { return _mm_sub_epi8(count, mask); }
-  static __m128i Below(__m128i count, int limit) { return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(limit)), count); }
+  static __m128i Below(__m128i count, int limit) {
+    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(limit)), count);
+  }
   static constexpr int kLanes = 16;
 };
 
@@ -278,13 +393,22 @@ struct Words8 {
   friend Words8 Max(Words8 a, Words8 b) { return {_mm_max_epi16(a.v, b.v)}; }
   friend __m128i GreaterMask(Words8 a, Words8 b) { return _mm_cmpgt_epi16(a.v, b.v); }
   static __m128i CountDown(__m128i count, __m128i mask) { return _mm_sub_epi16(count, mask); }
-  static __m128i Below(__m128i count, int limit) { return _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(limit)), count); }
+  static __m128i Below(__m128i count, int limit) {
+    return _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(limit)), count);
+  }
   static constexpr int kLanes = 8;
 };
 
-template <class T> struct VectorOf;
-template <> struct VectorOf<uint8_t> { using type = Bytes16; };
-template <> struct VectorOf<uint16_t> { using type = Words8; };
+template <class T>
+struct VectorOf;
+template <>
+struct VectorOf<uint8_t> {
+  using type = Bytes16;
+};
+template <>
+struct VectorOf<uint16_t> {
+  using type = Words8;
+};
 
 // mask ? a : b.
 template <class V>
@@ -308,12 +432,24 @@ inline void VSortPair(V& a, V& b) {
 }
 template <class V>
 inline V VMedian9(V* p) {
-  VSortPair(p[1], p[2]); VSortPair(p[4], p[5]); VSortPair(p[7], p[8]);
-  VSortPair(p[0], p[1]); VSortPair(p[3], p[4]); VSortPair(p[6], p[7]);
-  VSortPair(p[1], p[2]); VSortPair(p[4], p[5]); VSortPair(p[7], p[8]);
-  VSortPair(p[0], p[3]); VSortPair(p[5], p[8]); VSortPair(p[4], p[7]);
-  VSortPair(p[3], p[6]); VSortPair(p[1], p[4]); VSortPair(p[2], p[5]);
-  VSortPair(p[4], p[7]); VSortPair(p[4], p[2]); VSortPair(p[6], p[4]);
+  VSortPair(p[1], p[2]);
+  VSortPair(p[4], p[5]);
+  VSortPair(p[7], p[8]);
+  VSortPair(p[0], p[1]);
+  VSortPair(p[3], p[4]);
+  VSortPair(p[6], p[7]);
+  VSortPair(p[1], p[2]);
+  VSortPair(p[4], p[5]);
+  VSortPair(p[7], p[8]);
+  VSortPair(p[0], p[3]);
+  VSortPair(p[5], p[8]);
+  VSortPair(p[4], p[7]);
+  VSortPair(p[3], p[6]);
+  VSortPair(p[1], p[4]);
+  VSortPair(p[2], p[5]);
+  VSortPair(p[4], p[7]);
+  VSortPair(p[4], p[2]);
+  VSortPair(p[6], p[4]);
   VSortPair(p[4], p[2]);
   return p[4];
 }

@@ -36,31 +36,25 @@ auto RowFraction(uint32_t height) {
   return [height](uint32_t s) { return static_cast<double>(s) / static_cast<double>(height); };
 }
 
-// The convolution walk: store(v, sum) is the result byte of source value v
-// with weighted sum `sum` (before the factor).
-template <class Store>
-CKIPImage* RunConvolution(const CKIPImage* source, const kip::nbh::TapList& list, ImageProgressCallback progress,
-                          Store store) {
+// The convolution walk with the given conversion of the sums.
+CKIPImage* RunConvolution(const CKIPImage* source, const kip::nbh::TapList& list, bool addSource,
+                          ImageProgressCallback progress) {
   ImagePtr result(source->Clone(false));
   if (!result) return nullptr;
   kip::ResetAbort();
-  kip::nbh::ScratchSlots slots;
-  if (!slots.Make(kip::nbh::ConvolutionScratchBytes(list))) return nullptr;
   const Plane<uint8_t> plane = PlaneOf(*source);
+  kip::nbh::ScratchSlots slots;
+  if (!slots.Make(list.ScratchBytes(plane.step))) return nullptr;
+  const kip::nbh::ConvolutionResult<uint8_t> conversion{list.factor, 255.0, 0.0, addSource};
   const uint32_t height = source->GetHeight();
-  const bool done = kip::nbh::WalkBands(
-      0, height, ElementsPerRow(*source) * (list.taps.size() + 1), progress, RowFraction(height),
-      [&](uint32_t y0, uint32_t y1) {
-        kip::nbh::SlotLease lease(slots);
-        const uint8_t** tapRows = lease.As<const uint8_t*>();
-        for (uint32_t y = y0; y < y1; ++y) {
-          BYTE* out = result->GetMemoryRow(y);
-          const BYTE* in = source->GetMemoryRow(y);
-          kip::nbh::ConvolveRow(plane, list, static_cast<int>(y), tapRows, [&](int e, const double* sums, int count) {
-            for (int i = 0; i < count; ++i) out[e + i] = static_cast<BYTE>(store(in[e + i], sums[i]));
-          });
-        }
-      });
+  const bool done =
+      kip::nbh::WalkBands(0, height, ElementsPerRow(*source) * (list.taps.size() + 1), progress, RowFraction(height),
+                          [&](uint32_t y0, uint32_t y1) {
+                            kip::nbh::SlotLease lease(slots);
+                            for (uint32_t y = y0; y < y1; ++y)
+                              kip::nbh::ConvolveRow(plane, list, static_cast<int>(y), lease.As<void>(),
+                                                    source->GetMemoryRow(y), result->GetMemoryRow(y), conversion);
+                          });
   return done ? result.release() : nullptr;
 }
 
@@ -104,25 +98,24 @@ CKIPImage* RunRankFilter(const CKIPImage* source, const CKIPConvolutionKernel* m
   const Plane<uint8_t> plane = PlaneOf(*source);
   const uint32_t height = source->GetHeight();
   const uint64_t units = ElementsPerRow(*source) * (square ? 8 : 2 * uint64_t(m.rows) + 8);
-  const bool done =
-      kip::nbh::WalkBands(0, height, units, progress, RowFraction(height), [&](uint32_t y0, uint32_t y1) {
-        if (square) {
-          for (uint32_t y = y0; y < y1; ++y) {
-            if (kind == Rank::Median)
-              kip::rank::Square3Row<false>(plane, static_cast<int>(y), result->GetMemoryRow(y));
-            else
-              kip::rank::Square3Row<true>(plane, static_cast<int>(y), result->GetMemoryRow(y));
-          }
-          return;
-        }
-        kip::nbh::SlotLease lease(slots);
-        for (uint32_t y = y0; y < y1; ++y) {
-          if (kind == Rank::Median)
-            kip::rank::MedianRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result->GetMemoryRow(y));
-          else
-            kip::rank::DespeckleRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result->GetMemoryRow(y));
-        }
-      });
+  const bool done = kip::nbh::WalkBands(0, height, units, progress, RowFraction(height), [&](uint32_t y0, uint32_t y1) {
+    if (square) {
+      for (uint32_t y = y0; y < y1; ++y) {
+        if (kind == Rank::Median)
+          kip::rank::Square3Row<false>(plane, static_cast<int>(y), result->GetMemoryRow(y));
+        else
+          kip::rank::Square3Row<true>(plane, static_cast<int>(y), result->GetMemoryRow(y));
+      }
+      return;
+    }
+    kip::nbh::SlotLease lease(slots);
+    for (uint32_t y = y0; y < y1; ++y) {
+      if (kind == Rank::Median)
+        kip::rank::MedianRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result->GetMemoryRow(y));
+      else
+        kip::rank::DespeckleRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result->GetMemoryRow(y));
+    }
+  });
   return done ? result.release() : nullptr;
 }
 
@@ -133,8 +126,8 @@ double ConvolvePixel(const CKIPConvolutionKernel* kernel, const BYTE* bits, int 
   return ConvolvePixelChannel(kernel, bits, x, y, width, height, stride, 1, 0);
 }
 
-double ConvolvePixelChannel(const CKIPConvolutionKernel* kernel, const BYTE* bits, int x, int y, int width,
-                            int height, int stride, int bytesPerPixel, int channel) {
+double ConvolvePixelChannel(const CKIPConvolutionKernel* kernel, const BYTE* bits, int x, int y, int width, int height,
+                            int stride, int bytesPerPixel, int channel) {
   if (!kernel || !bits || !kernel->GetCoefficients()) return 0.0;
   const int rows = static_cast<int>(kernel->GetRows()), columns = static_cast<int>(kernel->GetColumns());
   const int ar = static_cast<int>(kernel->GetAnchorRow()), ac = static_cast<int>(kernel->GetAnchorColumn());
@@ -174,9 +167,7 @@ CKIPImage* ConvolveImage(const CKIPImage* source, const CKIPConvolutionKernel* k
   if (!IsAccepted(source)) return nullptr;
   kip::nbh::TapList list;
   if (!list.Make(*kernel)) return nullptr;
-  const double factor = list.factor;
-  return RunConvolution(source, list, progress,
-                        [factor](BYTE, double sum) { return kip::nbh::TruncClamped(sum * factor, 255.0); });
+  return RunConvolution(source, list, false, progress);
 }
 
 CKIPImage* SharpenImage(const CKIPImage* source, const CKIPConvolutionKernel* kernel, ImageProgressCallback progress) {
@@ -185,10 +176,7 @@ CKIPImage* SharpenImage(const CKIPImage* source, const CKIPConvolutionKernel* ke
   // A kernel without cells responds 0 everywhere.
   list.rows = list.columns = 1;
   if (kernel && kernel->HasCoefficients() && !list.Make(*kernel)) return nullptr;
-  const double factor = list.factor;
-  return RunConvolution(source, list, progress, [factor](BYTE v, double sum) {
-    return kip::nbh::TruncClamped(static_cast<double>(v) + sum * factor, 255.0);
-  });
+  return RunConvolution(source, list, true, progress);
 }
 
 CKIPImage* UnsharpMask(const CKIPImage* source, double amount, int width, int height, ImageProgressCallback progress) {
@@ -240,8 +228,8 @@ CKIPImage* RemoveNoiseFast(const CKIPImage* source, ImageProgressCallback progre
           int e = step;
           for (; e + 16 <= eEnd; e += 16) {
             using V = kip::nbh::Bytes16;
-            kip::nbh::VMedian5(V::Load(in + e - stride), V::Load(in + e - step), V::Load(in + e), V::Load(in + e + step),
-                               V::Load(in + e + stride))
+            kip::nbh::VMedian5(V::Load(in + e - stride), V::Load(in + e - step), V::Load(in + e),
+                               V::Load(in + e + step), V::Load(in + e + stride))
                 .Store(out + e);
           }
           for (; e < eEnd; ++e)

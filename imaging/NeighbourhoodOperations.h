@@ -21,8 +21,8 @@
 // The kernel response at column x of memory row y (sum x factor).
 double ConvolvePixel(const CKIPConvolutionKernel* kernel, const BYTE* bits, int x, int y, int width, int height,
                      int stride);
-double ConvolvePixelChannel(const CKIPConvolutionKernel* kernel, const BYTE* bits, int x, int y, int width,
-                            int height, int stride, int bytesPerPixel, int channel);
+double ConvolvePixelChannel(const CKIPConvolutionKernel* kernel, const BYTE* bits, int x, int y, int width, int height,
+                            int stride, int bytesPerPixel, int channel);
 // The value at count / 2 of the mask neighbourhood, through the bucket.
 BYTE MedianPixel(RankBucket* bucket, const CKIPConvolutionKernel* mask, const BYTE* bits, int x, int y, int width,
                  int height, int stride, int bytesPerPixel, int channel);

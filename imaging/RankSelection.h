@@ -19,7 +19,10 @@
 class RankBucket {
 public:
   bool Reserve(size_t count);
-  void Clear() { m_values.clear(); m_sorted = false; }
+  void Clear() {
+    m_values.clear();
+    m_sorted = false;
+  }
   // Never grows past the reserve inside the filters.
   void Add(int32_t value) {
     m_values.push_back(value);
@@ -64,89 +67,101 @@ struct Mask {
 // h of the rank test with fraction 0.5, and whether the test can pass.
 inline uint32_t DespeckleRank(uint32_t n) { return static_cast<uint32_t>(0.5 * n) / 2; }
 
-// A histogram with groups of 16 bins, so that empty stretches are skipped
-// when a rank moves.
-struct Histogram {
-  uint32_t* bins;
-  uint32_t* groups;
-};
-
-// The value of rank `target` among the histogram's values, followed as
-// values come and go: below counts the values under `value`.
-struct RankFollower {
-  uint32_t value = 0;
-  uint32_t below = 0;
-  uint32_t target = 0;
-
-  void Settle(const Histogram& h) {
-    while (below > target) {
-      --value;
-      while (h.groups[value >> 4] == 0) value = (value & ~15u) - 1;
-      below -= h.bins[value];
-    }
-    while (below + h.bins[value] <= target) {
-      below += h.bins[value];
-      ++value;
-      while (h.groups[value >> 4] == 0) value = (value | 15u) + 1;
-    }
+// Moves `value` to the value of rank `target` among the histogram's values;
+// below counts the values under `value` and is kept up to date as values
+// come and go. Empty groups of 16 bins are stepped over.
+inline void SettleRank(uint32_t& value, uint32_t& below, uint32_t target, const uint32_t* bins,
+                       const uint32_t* groups) {
+  while (below > target) {
+    --value;
+    while (groups[value >> 4] == 0) value = (value & ~15u) - 1;
+    below -= bins[value];
   }
-};
+  while (below + bins[value] <= target) {
+    below += bins[value];
+    ++value;
+    while (groups[value >> 4] == 0) value = (value | 15u) + 1;
+  }
+}
 
 inline size_t HistogramBins(uint32_t maxValue) { return (size_t{maxValue} / 16 + 1) * 16; }
 
-// Scratch of one chunk: the histogram and the mask's row pointers.
+// Scratch of one chunk: the histogram and the mask's row offsets.
 inline size_t RankScratchBytes(uint32_t maxValue, const Mask& mask) {
   const size_t bins = HistogramBins(maxValue);
-  return bins * 4 + bins / 16 * 4 + size_t(mask.rows) * sizeof(void*) + 64;
+  return bins * 4 + bins / 16 * 4 + size_t(mask.rows) * sizeof(ptrdiff_t) + 64;
 }
 
-// Memory row y of every channel through the sliding histogram. Followers
-// 0 (and 1) follow ranks[0] (and ranks[1]); out(x, ch, followers) gives the
-// result of pixel x.
+// Memory row y of every channel through the sliding histogram. With one
+// follower out(x, ch, value of rank ranks[0]); with two, out(x, ch, value
+// of rank ranks[0], value of rank ranks[1]). The followers live in locals
+// so that the histogram's stores cannot alias them.
 template <int Followers, class T, class Out>
-void SlideRow(const Plane<T>& p, const Mask& mask, int y, void* scratch, uint32_t maxValue,
-              const uint32_t* ranks, Out&& out) {
-  const size_t bins = HistogramBins(maxValue);
-  Histogram h{static_cast<uint32_t*>(scratch), static_cast<uint32_t*>(scratch) + bins};
-  const T** rows = reinterpret_cast<const T**>(h.groups + bins / 16);
-  for (int i = 0; i < mask.rows; ++i) rows[i] = p.Row(ClampIndex(y - mask.anchorRow + i, p.height - 1));
+void SlideRow(const Plane<T>& p, const Mask& mask, int y, void* scratch, uint32_t maxValue, const uint32_t* ranks,
+              Out&& out) {
+  const size_t binCount = HistogramBins(maxValue);
+  uint32_t* const bins = static_cast<uint32_t*>(scratch);
+  uint32_t* const groups = bins + binCount;
+  ptrdiff_t* const offsets = reinterpret_cast<ptrdiff_t*>(groups + binCount / 16);
+  const int rowCount = mask.rows;
+  for (int i = 0; i < rowCount; ++i) offsets[i] = ClampIndex(y - mask.anchorRow + i, p.height - 1) * p.stride;
   const int last = p.width - 1, step = p.step;
-  RankFollower f[Followers];
+  const T* const base = p.bits;
   for (int ch = 0; ch < step; ++ch) {
+    uint32_t v0 = 0, b0 = 0, v1 = 0, b1 = 0;
+    const uint32_t t0 = ranks[0], t1 = Followers > 1 ? ranks[1] : 0;
+    auto columnAt = [&](int xx) { return base + xx * step + ch; };
     auto add = [&](const T* column) {
-      for (int i = 0; i < mask.rows; ++i) {
-        const uint32_t v = column[static_cast<ptrdiff_t>(rows[i] - p.bits)];
-        ++h.bins[v];
-        ++h.groups[v >> 4];
-        for (int k = 0; k < Followers; ++k) f[k].below += v < f[k].value;
+      for (int i = 0; i < rowCount; ++i) {
+        const uint32_t v = column[offsets[i]];
+        ++bins[v];
+        ++groups[v >> 4];
       }
     };
     auto remove = [&](const T* column) {
-      for (int i = 0; i < mask.rows; ++i) {
-        const uint32_t v = column[static_cast<ptrdiff_t>(rows[i] - p.bits)];
-        --h.bins[v];
-        --h.groups[v >> 4];
-        for (int k = 0; k < Followers; ++k) f[k].below -= v < f[k].value;
+      for (int i = 0; i < rowCount; ++i) {
+        const uint32_t v = column[offsets[i]];
+        --bins[v];
+        --groups[v >> 4];
       }
     };
-    // column(xx) points so that column[rowOffset] is the value of row i.
-    auto column = [&](int xx) { return p.bits + xx * step + ch; };
-    for (int k = 0; k < Followers; ++k) f[k] = RankFollower{0, 0, ranks[k]};
-    for (int j = 0; j < mask.columns; ++j) add(column(ClampIndex(j - mask.anchorColumn, last)));
-    for (int k = 0; k < Followers; ++k) f[k].Settle(h);
-    out(0, ch, f);
+    for (int j = 0; j < mask.columns; ++j) add(columnAt(ClampIndex(j - mask.anchorColumn, last)));
+    SettleRank(v0, b0, t0, bins, groups);
+    if constexpr (Followers > 1) SettleRank(v1, b1, t1, bins, groups);
+    auto emit = [&](int x) {
+      if constexpr (Followers > 1)
+        out(x, ch, v0, v1);
+      else
+        out(x, ch, v0);
+    };
+    emit(0);
     for (int x = 1; x <= last; ++x) {
       const int leaving = ClampIndex(x - 1 - mask.anchorColumn, last);
       const int entering = ClampIndex(x - mask.anchorColumn + mask.columns - 1, last);
       if (leaving != entering) {
-        remove(column(leaving));
-        add(column(entering));
-        for (int k = 0; k < Followers; ++k) f[k].Settle(h);
+        // Row by row one value leaves and one enters: equal values change
+        // nothing, and values of one group leave the group counts alone.
+        const T* outColumn = columnAt(leaving);
+        const T* inColumn = columnAt(entering);
+        for (int i = 0; i < rowCount; ++i) {
+          const uint32_t gone = outColumn[offsets[i]], come = inColumn[offsets[i]];
+          if (gone == come) continue;
+          --bins[gone];
+          ++bins[come];
+          if ((gone ^ come) >> 4) {
+            --groups[gone >> 4];
+            ++groups[come >> 4];
+          }
+          b0 += static_cast<uint32_t>(come < v0) - static_cast<uint32_t>(gone < v0);
+          if constexpr (Followers > 1) b1 += static_cast<uint32_t>(come < v1) - static_cast<uint32_t>(gone < v1);
+        }
+        SettleRank(v0, b0, t0, bins, groups);
+        if constexpr (Followers > 1) SettleRank(v1, b1, t1, bins, groups);
       }
-      out(x, ch, f);
+      emit(x);
     }
     // Empty the histogram for the next channel or row.
-    for (int j = 0; j < mask.columns; ++j) remove(column(ClampIndex(last - mask.anchorColumn + j, last)));
+    for (int j = 0; j < mask.columns; ++j) remove(columnAt(ClampIndex(last - mask.anchorColumn + j, last)));
   }
 }
 
@@ -155,7 +170,7 @@ template <class T>
 void MedianRow(const Plane<T>& p, const Mask& mask, int y, void* scratch, uint32_t maxValue, T* outRow) {
   const uint32_t ranks[1] = {static_cast<uint32_t>(mask.Cells() / 2)};
   SlideRow<1>(p, mask, y, scratch, maxValue, ranks,
-              [&](int x, int ch, const RankFollower* f) { outRow[x * p.step + ch] = static_cast<T>(f[0].value); });
+              [&](int x, int ch, uint32_t median) { outRow[x * p.step + ch] = static_cast<T>(median); });
 }
 
 // Despeckle of memory row y for any mask of at least one cell.
@@ -170,10 +185,10 @@ void DespeckleRow(const Plane<T>& p, const Mask& mask, int y, void* scratch, uin
     return;
   }
   const uint32_t ranks[2] = {h, n - 1 - h};
-  SlideRow<2>(p, mask, y, scratch, maxValue, ranks, [&](int x, int ch, const RankFollower* f) {
+  SlideRow<2>(p, mask, y, scratch, maxValue, ranks, [&](int x, int ch, uint32_t low, uint32_t high) {
     const int e = x * p.step + ch;
     const uint32_t v = centre[e];
-    outRow[e] = f[0].value <= v && v <= f[1].value ? centre[e] : nbh::CrossMedian(p, x, y, ch);
+    outRow[e] = low <= v && v <= high ? centre[e] : nbh::CrossMedian(p, x, y, ch);
   });
 }
 

@@ -43,7 +43,8 @@ RefPlane PlaneOfImage16(const CKIPImage16Bit& image) {
   p.width = static_cast<int>(image.GetWidth());
   p.height = static_cast<int>(image.GetHeight());
   for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) p.values.push_back(*image.GetPixelPtr(static_cast<UINT>(x), static_cast<UINT>(y)));
+    for (int x = 0; x < p.width; ++x)
+      p.values.push_back(*image.GetPixelPtr(static_cast<UINT>(x), static_cast<UINT>(y)));
   return p;
 }
 
@@ -56,7 +57,8 @@ std::unique_ptr<CKIPImage> MakeRandomImage(UINT width, UINT height, UINT bits, u
   const UINT elements = width * (bits == 24 ? 3 : 1);
   for (UINT y = 0; y < height; ++y)
     for (UINT e = 0; e < elements; ++e)
-      image->GetMemoryRow(y)[e] = levels.empty() ? static_cast<BYTE>(random() & 0xFF) : levels[random() % levels.size()];
+      image->GetMemoryRow(y)[e] =
+          levels.empty() ? static_cast<BYTE>(random() & 0xFF) : levels[random() % levels.size()];
   return image;
 }
 
@@ -67,7 +69,7 @@ std::unique_ptr<CKIPImage16Bit> MakeRandom16(UINT width, UINT height, UINT strid
   std::mt19937 random(seed);
   for (UINT y = 0; y < height; ++y)
     for (UINT x = 0; x < stride; ++x)
-      *image->GetPixelPtr(x, y) = x >= width ? 0xABCD
+      *image->GetPixelPtr(x, y) = x >= width       ? 0xABCD
                                   : levels.empty() ? static_cast<uint16_t>(random() % (1u << bits))
                                                    : levels[random() % levels.size()];
   return image;
@@ -172,8 +174,10 @@ RefPlane RefEmboss(const RefPlane& s, double azimuth, double elevation, double d
   auto v = [&](int x, int y) { return static_cast<int>(s.At(Clamp(x, s.width - 1), Clamp(y, s.height - 1), 0)); };
   for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x) {
-      const int nx = v(x - 1, y - 1) + v(x - 1, y) + v(x - 1, y + 1) - (v(x + 1, y - 1) + v(x + 1, y) + v(x + 1, y + 1));
-      const int ny = v(x - 1, y - 1) + v(x, y - 1) + v(x + 1, y - 1) - (v(x - 1, y + 1) + v(x, y + 1) + v(x + 1, y + 1));
+      const int nx =
+          v(x - 1, y - 1) + v(x - 1, y) + v(x - 1, y + 1) - (v(x + 1, y - 1) + v(x + 1, y) + v(x + 1, y + 1));
+      const int ny =
+          v(x - 1, y - 1) + v(x, y - 1) + v(x + 1, y - 1) - (v(x - 1, y + 1) + v(x, y + 1) + v(x + 1, y + 1));
       double shade;
       if (nx == 0 && ny == 0) {
         shade = lz;

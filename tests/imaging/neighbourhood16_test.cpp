@@ -1,3 +1,5 @@
+#include "imaging/Neighbourhood16.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "ImageFixtures.h"
 #include "NeighbourhoodReference.h"
-#include "imaging/Neighbourhood16.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/ParallelLoop.h"
 #include "support/Translator.h"
@@ -38,12 +39,8 @@ struct Values {
 };
 // Random values at 12 and 16 bits; the edges 0, M and values above M that
 // a raw file can hold; a 1-bit image.
-const Values kValues[] = {{12, {}},
-                          {16, {}},
-                          {12, {0, 4095}},
-                          {12, {0, 4094, 4095, 4096, 65535}},
-                          {8, {0, 1, 255, 256, 40000}},
-                          {1, {0, 1}}};
+const Values kValues[] = {
+    {12, {}}, {16, {}}, {12, {0, 4095}}, {12, {0, 4094, 4095, 4096, 65535}}, {8, {0, 1, 255, 256, 40000}}, {1, {0, 1}}};
 
 template <class Run, class Reference>
 void CompareEverywhere(const char* name, Run run, Reference reference) {

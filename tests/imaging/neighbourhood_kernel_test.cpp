@@ -81,7 +81,9 @@ TEST(NeighbourhoodKernel, EvenGaussianKeepsTheAddedRowAndColumnEmpty) {
   for (UINT i = 0; i < 5; ++i) {
     EXPECT_EQ(k.GetCoefficient(4, i), 0.0);
     EXPECT_EQ(k.GetCoefficient(i, 4), 0.0);
-    if (i < 4) EXPECT_GT(k.GetCoefficient(i, 0), 0.0);
+    if (i < 4) {
+      EXPECT_GT(k.GetCoefficient(i, 0), 0.0);
+    }
   }
   // The peak sits at dx = dy = 0, i.e. cell (2, 2).
   EXPECT_GT(k.GetCoefficient(2, 2), k.GetCoefficient(1, 2));

@@ -78,6 +78,8 @@ TEST_F(Neighbourhood, ConvolutionsEqualTheirFormulaForEveryKernel) {
       {"gaussian 15", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(15, 15); }},
       {"sharpen 5 8", [](CKIPConvolutionKernel& k) { return k.MakeSharpen(5, 5, 8); }},
       {"sharpen 1x5 3", [](CKIPConvolutionKernel& k) { return k.MakeSharpen(1, 5, 3); }},
+      // Tall enough to read the pixels without the block buffers.
+      {"smooth 3x601 30", [](CKIPConvolutionKernel& k) { return k.MakeSmooth(3, 601, 30); }},
   };
   for (const KernelCase& kc : kernels) {
     CKIPConvolutionKernel kernel;
@@ -253,7 +255,8 @@ TEST_F(Neighbourhood, ProgressPerRowAndEscapeGivesNull) {
       {"convolve", [&](ImageProgressCallback p) { return ConvolveImage(source.get(), &kernel, p); }, perRow},
       {"sharpen", [&](ImageProgressCallback p) { return SharpenImage(source.get(), &kernel, p); }, perRow},
       {"unsharp", [&](ImageProgressCallback p) { return UnsharpMask(source.get(), 1.0, 3, 3, p); }, twice},
-      {"fast", [&](ImageProgressCallback p) { return RemoveNoiseFast(source.get(), p); },
+      {"fast",
+       [&](ImageProgressCallback p) { return RemoveNoiseFast(source.get(), p); },
        {1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0}},
       {"median", [&](ImageProgressCallback p) { return RemoveNoiseMedian(source.get(), &mask, p); }, perRow},
       {"despeckle", [&](ImageProgressCallback p) { return DespeckleImage(source.get(), &mask, p); }, perRow},
