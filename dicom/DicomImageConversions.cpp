@@ -1,0 +1,441 @@
+#include "dicom/DicomImageConversions.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dicom/KxBitmapImages.h"
+#include "dicom/KxElementHelpers.h"
+#include "imaging/ColorTables.h"
+#include "imaging/GeometryOperations.h"
+#include "imaging/KIPImage.h"
+#include "imaging/KIPImage16Bit.h"
+#include "imaging/KIPImageHolder.h"
+#include "imaging/PackedDIB.h"
+#include "support/Translator.h"
+
+using Kx::Bitmap;
+using Kx::EffectFactory;
+using Kx::Dicom::Dataset;
+using Kx::Dicom::Element;
+using Kx::Dicom::Image;
+
+namespace {
+
+constexpr const char kExplicitLittle[] = "1.2.840.10008.1.2.1";
+
+constexpr const char* kStoredSyntaxes[] = {
+    kExplicitLittle,          "1.2.840.10008.1.2",      "1.2.840.10008.1.2.1.99", "1.2.840.10008.1.2.4.50",
+    "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.4.91", "1.2.840.10008.1.2.5",
+};
+
+void ReportLibraryError() { AssignLastErrorText(GetKxErrorText()); }
+
+void ReportOperationFailed() {
+  SetLastErrorText(0, "Unable to perform image operation. %s", static_cast<const char*>(GetKxErrorText()));
+}
+
+// The bits stored of a grey image, 0 for any other image or none.
+uint32_t GrayBitsStored(const Dataset& dataset) {
+  if (dataset.IsEmpty()) return 0;
+  Image image = dataset.GetImage();
+  if (image.IsEmpty() || !IsGrayPixelFormat(image.GetFormat())) return 0;
+  return GetImageBitsStored(image);
+}
+
+bool IsElementOutOfRange(const Dataset& dataset, uint32_t tag, uint32_t bits) {
+  Element element = dataset.GetElement(tag);
+  if (element.IsEmpty()) return false;
+  std::optional<int64_t> value = element.GetFirstInt64();
+  return value && IsWindowValueOutOfRange(*value, bits);
+}
+
+Bitmap RenderFrame(const Dataset& dataset, const Image& image, uint32_t index, bool applyPresentation) {
+  Bitmap bitmap;
+  if (applyPresentation) {
+    Kx::Dicom::PresentationState state = image.GetPresentationState();
+    bitmap = image.GetFrame(index, state, PresentationRenderFlags(IsWindowOutOfRange(dataset)));
+  }
+  if (bitmap.IsEmpty()) bitmap = image.GetFrame(index);
+  return bitmap;
+}
+
+// The 8-bit image of a grey frame shows its values as grey levels; without a
+// palette it could be neither copied nor turned.
+void EnsureGrayPalette(CKIPImageHolder* holder) {
+  CKIPImage* image = holder->m_image8.get();
+  if (image && image->GetBitsPerPixel() == 8 && !image->GetPalette())
+    image->SetPalette(256, NewGrayRampPalette());
+}
+
+void ReverseMemoryRows(CKIPImage* image) {
+  const UINT height = image->GetHeight(), stride = image->GetStride();
+  std::vector<BYTE> row(stride);
+  for (UINT top = 0, bottom = height ? height - 1 : 0; top < bottom; ++top, --bottom) {
+    std::memcpy(row.data(), image->GetMemoryRow(top), stride);
+    std::memcpy(image->GetMemoryRow(top), image->GetMemoryRow(bottom), stride);
+    std::memcpy(image->GetMemoryRow(bottom), row.data(), stride);
+  }
+}
+
+// A top-down grey bitmap of a 16-bit image (buffer row 0 is its bottom row).
+Bitmap CreateKxBitmapFromImage16(const CKIPImage16Bit& image) {
+  const UINT width = image.GetWidth(), height = image.GetHeight();
+  Bitmap bitmap(width, height, Kx::PixelFormatGray16, image.GetXResolution(), image.GetYResolution());
+  auto* pixels = static_cast<uint16_t*>(bitmap.IsEmpty() ? nullptr : bitmap.GetPixels());
+  if (!pixels) {
+    SetLastErrorText(0, "Unable to create bitmap. %s", static_cast<const char*>(GetKxErrorText()));
+    return Bitmap();
+  }
+  for (UINT y = 0; y < height; ++y)
+    std::memcpy(pixels + size_t{y} * width, image.GetRow(height - 1 - y), size_t{width} * sizeof(uint16_t));
+  return bitmap;
+}
+
+// The bitmap as frame 0 of a new image under the syntax.
+bool StoreBitmap(const Dataset& dataset, const Bitmap& bitmap, const char* syntax) {
+  if (dataset.IsEmpty() || bitmap.IsEmpty()) return false;
+  Image image;
+  {
+    Kx::String text(CanonicalTransferSyntax(syntax));
+    image = CreateDatasetImage(dataset, text, bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetFormat(),
+                               bitmap.GetResolutionX(), bitmap.GetResolutionY());
+  }
+  if (image.IsEmpty()) {
+    SetLastErrorText(0, "Unable to set image. %s", static_cast<const char*>(GetKxErrorText()));
+    return false;
+  }
+  if (!image.SetFrame(0, bitmap)) {
+    SetLastErrorText(0, "Unable to set bitmap. %s", static_cast<const char*>(GetKxErrorText()));
+    return false;
+  }
+  return true;
+}
+
+// Bits Stored (and High Bit) raised to the image's own significant bits:
+// the library counts them from the values, which may not reach the top bit.
+void KeepSignificantBits(const Dataset& dataset, uint32_t bits) {
+  Element element = dataset.GetElement(DicomTag::BitsStored);
+  std::optional<int64_t> stored = element.IsEmpty() ? std::nullopt : element.GetFirstInt64();
+  if (!stored || *stored >= static_cast<int64_t>(bits)) return;
+  SetElementInt64(dataset, DicomTag::BitsStored, bits, true);
+  SetElementInt64(dataset, DicomTag::HighBit, bits - 1, true);
+}
+
+// Runs the effect on every frame, then writes the frames back. Frames that
+// do not render are left as they are. When the effect turns the frames of a
+// multi-frame image, the image is made anew at the new size, since frames of
+// one image share their size.
+template <class Effect>
+bool ApplyToEveryFrame(const Dataset& dataset, Effect effect) {
+  Image image = dataset.GetImage();
+  EffectFactory factory = EffectFactory::FromLibrary();
+  if (factory.IsEmpty()) {
+    ReportLibraryError();
+    return false;
+  }
+  const uint32_t count = image.IsEmpty() ? 0 : image.GetFrameCount();
+  std::vector<Bitmap> results(count);
+  bool resized = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    Bitmap frame = image.GetFrame(i);
+    if (frame.IsEmpty()) continue;
+    results[i] = effect(factory, frame);
+    if (results[i].IsEmpty()) {
+      ReportOperationFailed();
+      return false;
+    }
+    resized |= results[i].GetWidth() != frame.GetWidth() || results[i].GetHeight() != frame.GetHeight();
+  }
+  if (resized && count > 1) {
+    for (const Bitmap& result : results) {
+      if (result.IsEmpty()) {
+        ReportOperationFailed();
+        return false;
+      }
+    }
+    const Bitmap& first = results[0];
+    image = dataset.CreateImage(first.GetWidth(), first.GetHeight(), image.GetFormat(), first.GetResolutionX(),
+                                first.GetResolutionY());
+    if (image.IsEmpty()) {
+      ReportOperationFailed();
+      return false;
+    }
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (results[i].IsEmpty()) continue;
+    if (!image.SetFrame(i, results[i])) {
+      ReportOperationFailed();
+      return false;
+    }
+  }
+  return true;
+}
+
+Bitmap InvertColourFrame(const EffectFactory& factory, const Bitmap& frame) {
+  Bitmap converted = frame.Convert(Kx::PixelFormatRgbFloat);
+  if (converted.IsEmpty() || !factory.Invert(converted, 1.0f)) return Bitmap();
+  return converted;
+}
+
+bool ToggleLutShape(const Dataset& dataset) {
+  CString shape = GetElementText(dataset, DicomTag::PresentationLutShape);
+  const char* toggled = shape.CompareNoCase("INVERSE") == 0 ? "IDENTITY" : "INVERSE";
+  return SetElementString(dataset, DicomTag::PresentationLutShape, toggled, true);
+}
+
+}  // namespace
+
+const char* TransferSyntaxFromIndex(int index) {
+  switch (index) {
+    case 1: return "1.2.840.10008.1.2.5";
+    case 2: return "1.2.840.10008.1.2.4.70";
+    case 3: return "1.2.840.10008.1.2.4.50";
+    case 4: return "1.2.840.10008.1.2.4.80";
+    case 5: return "1.2.840.10008.1.2.4.81";
+    case 6: return "1.2.840.10008.1.2.4.90";
+    case 7: return "1.2.840.10008.1.2.4.91";
+    default: return kExplicitLittle;
+  }
+}
+
+const char* CanonicalTransferSyntax(const char* uid) {
+  if (uid)
+    for (const char* syntax : kStoredSyntaxes)
+      if (_stricmp(uid, syntax) == 0) return syntax;
+  return kExplicitLittle;
+}
+
+uint64_t FullRangeWindowCenter(uint32_t bits) { return FullRangeWindowWidth(bits) / 2; }
+uint64_t FullRangeWindowWidth(uint32_t bits) { return bits >= 63 ? 0 : 1ull << bits; }
+uint64_t LargestPixelValue(uint32_t bits) { return FullRangeWindowWidth(bits) - 1; }
+
+bool IsWindowValueOutOfRange(int64_t value, uint32_t bits) {
+  return value > 0 && static_cast<uint64_t>(value) > FullRangeWindowWidth(bits);
+}
+
+uint32_t PresentationRenderFlags(bool windowOutOfRange) { return windowOutOfRange ? 4u : 31u; }
+
+int32_t WholeDegrees(double degrees) {
+  if (std::isnan(degrees)) return 0;
+  if (degrees >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (degrees <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(degrees);
+}
+
+uint32_t GetDicomFrameCount(const Dataset& dataset) {
+  if (dataset.IsEmpty()) return 0;
+  Image image = dataset.GetImage();
+  return image.IsEmpty() ? 0 : image.GetFrameCount();
+}
+
+bool IsGrayDicomImage(const Dataset& dataset) {
+  if (dataset.IsEmpty()) return false;
+  Image image = dataset.GetImage();
+  return !image.IsEmpty() && IsGrayPixelFormat(image.GetFormat());
+}
+
+Kx::Dicom::PresentationState GetDicomPresentationState(const Dataset& dataset) {
+  if (dataset.IsEmpty()) return {};
+  Image image = dataset.GetImage();
+  return image.IsEmpty() ? Kx::Dicom::PresentationState() : image.GetPresentationState();
+}
+
+bool IsWindowOutOfRange(const Dataset& dataset) {
+  const uint32_t bits = GrayBitsStored(dataset);
+  if (bits == 0) return false;
+  return IsElementOutOfRange(dataset, DicomTag::WindowCenter, bits) ||
+         IsElementOutOfRange(dataset, DicomTag::WindowWidth, bits);
+}
+
+bool ResetWindowToFullRange(const Dataset& dataset) {
+  const uint32_t bits = GrayBitsStored(dataset);
+  if (bits == 0) return false;
+  dataset.AddElement(DicomTag::WindowCenter).SetUInt32(static_cast<uint32_t>(FullRangeWindowCenter(bits)));
+  dataset.AddElement(DicomTag::WindowWidth).SetInt32(static_cast<int32_t>(FullRangeWindowWidth(bits)));
+  return true;
+}
+
+bool SetPixelValueRange(const Dataset& dataset) {
+  const uint32_t bits = GrayBitsStored(dataset);
+  if (bits == 0) return false;
+  dataset.AddElement(DicomTag::SmallestImagePixelValue).SetInt32(0);
+  dataset.AddElement(DicomTag::LargestImagePixelValue).SetUInt32(static_cast<uint32_t>(LargestPixelValue(bits)));
+  return true;
+}
+
+CKIPImageHolder* GetDicomFrameImageHolder(const Dataset& dataset, uint32_t index, bool applyPresentation) {
+  Image image = dataset.GetImage();
+  if (image.IsEmpty()) {
+    ReportLibraryError();
+    return nullptr;
+  }
+  Bitmap bitmap = RenderFrame(dataset, image, index, applyPresentation);
+  if (bitmap.IsEmpty()) {
+    ReportLibraryError();
+    return nullptr;
+  }
+  CKIPImageHolder* holder = CreateImageHolderFromKxBitmap(bitmap);
+  if (holder) EnsureGrayPalette(holder);
+  return holder;
+}
+
+CKIPImage* GetDicomFrameImage(const Dataset& dataset, uint32_t index, bool applyPresentation) {
+  Image image = dataset.GetImage();
+  if (image.IsEmpty()) {
+    ReportLibraryError();
+    return nullptr;
+  }
+  Bitmap bitmap = RenderFrame(dataset, image, index, applyPresentation);
+  if (bitmap.IsEmpty()) {
+    ReportLibraryError();
+    return nullptr;
+  }
+  CKIPImageHolder holder;
+  if (!KxBitmapToImageHolder(bitmap, &holder)) return nullptr;
+  EnsureGrayPalette(&holder);
+  std::unique_ptr<CKIPImage> unmirrored(holder.Create8BitImage());
+  if (!unmirrored) return nullptr;
+  // Bitmap rows are top-down, memory rows bottom-up.
+  if (CKIPImage* mirrored = FlipVertical(unmirrored.get(), nullptr)) return mirrored;
+  return unmirrored.release();
+}
+
+HGLOBAL GetDicomFrameAsPackedDIB(const Dataset& dataset, uint32_t index, bool applyPresentation) {
+  std::unique_ptr<CKIPImageHolder> holder(GetDicomFrameImageHolder(dataset, index, applyPresentation));
+  if (!holder) return nullptr;
+  if (holder->m_image16) return holder->CreatePackedDIB16(true);
+  if (holder->m_image8) {
+    // The holder keeps the bitmap's top row first; a DIB starts at the bottom.
+    ReverseMemoryRows(holder->m_image8.get());
+    return holder->CreatePackedDIB8();
+  }
+  return nullptr;
+}
+
+Image CreateDatasetImage(const Dataset& dataset, const Kx::String& syntax, uint32_t width, uint32_t height,
+                         uint32_t format, double xResolution, double yResolution) {
+  Kx::String previous;
+  const bool hadSyntax = dataset.GetStringAt(DicomTag::TransferSyntaxUid, 0, &previous);
+  dataset.SetFirstString(DicomTag::TransferSyntaxUid, syntax);
+  Image image = dataset.CreateImage(width, height, format, xResolution, yResolution);
+  if (image.IsEmpty()) {
+    // Put the old syntax back; the library's error stays the creation's.
+    if (hadSyntax) dataset.SetFirstString(DicomTag::TransferSyntaxUid, previous);
+    else if (!dataset.IsEmpty()) dataset.RemoveElement(DicomTag::TransferSyntaxUid);
+  }
+  return image;
+}
+
+bool SetDatasetPixels(const Dataset& dataset, const Bitmap& bitmap, const char* syntax, bool resetWindow) {
+  if (!StoreBitmap(dataset, bitmap, syntax)) return false;
+  SetPixelValueRange(dataset);
+  if (resetWindow) ResetWindowToFullRange(dataset);
+  return true;
+}
+
+bool SetDatasetPixelsFromImage(const Dataset& dataset, const CKIPImage* image, const char* syntax,
+                               bool resetWindow) {
+  if (dataset.IsEmpty() || !image) return false;
+  Bitmap bitmap = CreateKxBitmapFromImage(image);
+  return !bitmap.IsEmpty() && SetDatasetPixels(dataset, bitmap, syntax, resetWindow);
+}
+
+bool SetDatasetPixelsFromImage16(const Dataset& dataset, const CKIPImage16Bit* image, const char* syntax,
+                                 bool resetWindow) {
+  if (dataset.IsEmpty() || !image || !image->IsValid()) return false;
+  Bitmap bitmap = CreateKxBitmapFromImage16(*image);
+  if (!StoreBitmap(dataset, bitmap, syntax)) return false;
+  KeepSignificantBits(dataset, image->GetSignificantBits());
+  SetPixelValueRange(dataset);
+  if (resetWindow) ResetWindowToFullRange(dataset);
+  return true;
+}
+
+bool SetDatasetPixelsFromPackedDIB(const Dataset& dataset, HGLOBAL dib, const char* syntax, bool resetWindow) {
+  std::unique_ptr<CKIPImage> image(ImportPackedDIB(dib));
+  if (!image) return false;
+  return SetDatasetPixelsFromImage(dataset, image.get(), syntax, resetWindow);
+}
+
+CKIPImage16Bit* ImportPackedDIB16(HGLOBAL dib, uint32_t significantBits) {
+  const SIZE_T size = dib ? GlobalSize(dib) : 0;
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(size ? GlobalLock(dib) : nullptr);
+  if (!header) {
+    SetLastErrorText(0, "Invalid image parameter specified.");
+    return nullptr;
+  }
+  struct Unlock {
+    HGLOBAL handle;
+    ~Unlock() { GlobalUnlock(handle); }
+  } unlock{dib};
+  const int64_t width = size >= sizeof(BITMAPINFOHEADER) ? header->biWidth : 0;
+  const int64_t height = width > 0 ? std::llabs(static_cast<int64_t>(header->biHeight)) : 0;
+  const uint64_t headerSize = width > 0 ? header->biSize : 0;
+  const uint64_t colours = width > 0 ? header->biClrUsed : 0;
+  const uint64_t stride = (static_cast<uint64_t>(width) * 16 + 31) / 32 * 4;
+  const uint64_t offset = headerSize + 4 * colours;
+  if (width < 1 || width > 65535 || height < 1 || height > 65535 || header->biBitCount != 16 ||
+      header->biCompression != BI_RGB || headerSize < sizeof(BITMAPINFOHEADER) || colours > 65536 ||
+      significantBits < 1 || significantBits > 16 || offset + stride * height > size) {
+    SetLastErrorText(0, "Invalid image parameter specified.");
+    return nullptr;
+  }
+  auto image = std::make_unique<CKIPImage16Bit>();
+  UINT xdpi = static_cast<UINT>(std::lround(header->biXPelsPerMeter > 0 ? header->biXPelsPerMeter * 0.0254 : 0));
+  UINT ydpi = static_cast<UINT>(std::lround(header->biYPelsPerMeter > 0 ? header->biYPelsPerMeter * 0.0254 : 0));
+  if (!image->Create(static_cast<UINT>(width), static_cast<UINT>(height), static_cast<UINT>(width),
+                     significantBits, xdpi, ydpi))
+    return nullptr;
+  const auto* rows = reinterpret_cast<const BYTE*>(header) + offset;
+  for (int64_t r = 0; r < height; ++r)
+    std::memcpy(image->GetRow(static_cast<UINT>(r)), rows + r * stride, static_cast<size_t>(width) * 2);
+  return image.release();
+}
+
+bool SetDatasetPixelsFromPackedDIB16(const Dataset& dataset, HGLOBAL dib, uint32_t significantBits,
+                                     const char* syntax, bool resetWindow) {
+  WORD bitCount = 0;
+  if (dib && GlobalSize(dib) >= sizeof(BITMAPINFOHEADER)) {
+    if (const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib))) {
+      bitCount = header->biBitCount;
+      GlobalUnlock(dib);
+    }
+  }
+  if (bitCount != 16) return SetDatasetPixelsFromPackedDIB(dataset, dib, syntax, resetWindow);
+  std::unique_ptr<CKIPImage16Bit> image(ImportPackedDIB16(dib, significantBits));
+  return image && SetDatasetPixelsFromImage16(dataset, image.get(), syntax, resetWindow);
+}
+
+bool InvertDicomImages(const Dataset& dataset) {
+  if (dataset.IsEmpty()) return false;
+  if (IsGrayDicomImage(dataset)) return ToggleLutShape(dataset);
+  return ApplyToEveryFrame(dataset, InvertColourFrame);
+}
+
+bool RotateDicomImages(const Dataset& dataset, double degrees) {
+  if (dataset.IsEmpty()) return false;
+  const int32_t whole = WholeDegrees(degrees);
+  return ApplyToEveryFrame(dataset, [whole](const EffectFactory& factory, const Bitmap& frame) {
+    return factory.Rotate(frame, whole);
+  });
+}
+
+bool RotateDicomImagesClockwise90(const Dataset& dataset) { return RotateDicomImages(dataset, 90.0); }
+
+bool FlipDicomImagesVertically(const Dataset& dataset) {
+  if (dataset.IsEmpty()) return false;
+  return ApplyToEveryFrame(dataset, [](const EffectFactory& factory, const Bitmap& frame) {
+    return factory.FlipVertical(frame);
+  });
+}
+
+bool FlipDicomImagesHorizontally(const Dataset& dataset) {
+  if (dataset.IsEmpty()) return false;
+  return ApplyToEveryFrame(dataset, [](const EffectFactory& factory, const Bitmap& frame) {
+    return factory.FlipHorizontal(frame);
+  });
+}
