@@ -1,6 +1,8 @@
+// Winsock must come before windows.h.
+#include <winsock2.h>
+
 #include "dicom/DicomUid.h"
 
-#include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
 
@@ -202,7 +204,8 @@ bool IsValidDicomUID(const char* text) {
   if (!SplitUIDComponents(text, parts)) return false;
   for (int i = 0; i < parts.GetSize(); ++i) {
     const CString& part = parts[i];
-    if (part.IsEmpty() || part[0] == '0' || !HasOnlyDigits(part, "")) return false;
+    // A lone 0 is a valid component (as in 1.2.826.0.1); only leading zeros are not.
+    if (part.IsEmpty() || (part[0] == '0' && part.GetLength() > 1) || !HasOnlyDigits(part, "")) return false;
   }
   return true;
 }
@@ -213,6 +216,10 @@ CString RepairDicomUID(const char* text) {
   if (!SplitUIDComponents(text, parts)) return result;
   for (int i = 0; i < parts.GetSize(); ++i) {
     CString part = parts[i];
+    if (part == "0") {
+      result += result.IsEmpty() ? "0" : ".0";
+      continue;
+    }
     while (!part.IsEmpty() && part[0] == '0') part = part.Mid(1);
     KeepDigitsOnly(part);
     // Digits freed from other characters may start with 0 again.

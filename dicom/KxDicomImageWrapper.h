@@ -73,5 +73,4 @@ private:
 };
 
 // The dataset handle leads, so the host can read a wrapper as one.
-static_assert(offsetof(CKxDicomImageWrapper, m_dataset) == 0);
 static_assert(sizeof(Kx::Dicom::Dataset) == 8);

@@ -37,6 +37,11 @@ TEST(ImageWrapper, MultiValuedTextSplitsAtSemicolonsAndBackslashes) {
   EXPECT_EQ(GetElementText(w.m_dataset, kImageComments, true, "|"), "one; two");
 }
 
+TEST(ImageWrapper, AWrapperPointerReadsAsItsDatasetHandle) {
+  CKxDicomImageWrapper w;
+  EXPECT_EQ(static_cast<void*>(&w), static_cast<void*>(&w.m_dataset));
+}
+
 TEST(ImageWrapper, SavedMarkNeedsBothWords) {
   CKxDicomImageWrapper w;
   EXPECT_FALSE(w.IsMarkedSaved());

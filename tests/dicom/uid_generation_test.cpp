@@ -29,7 +29,8 @@ TEST(DicomUid, LayoutOfTheGeneratedText) {
   EXPECT_EQ(FormatDicomUID("1.2.3", "1", 1, At(2024, 12, 31, 23, 59, 58), 42).Right(9), "235958.42");
   CString early = FormatDicomUID("1.2.3", "1", 1, At(2024, 3, 5, 0, 7, 3), 1);
   EXPECT_EQ(RepairDicomUID(early), "1.2.3.1.1.20240305.703.1");
-  EXPECT_EQ(RepairDicomUID(FormatDicomUID("1.2", "0", 1, At(2024, 3, 5, 0, 0, 0), 1)), "1.2.1.1.20240305.1.1");
+  // A lone 0 stays, as DICOM allows; 00000 at midnight has leading zeros.
+  EXPECT_EQ(RepairDicomUID(FormatDicomUID("1.2", "0", 1, At(2024, 3, 5, 0, 0, 0), 1)), "1.2.0.1.20240305.1.1");
 }
 
 TEST(DicomUid, ValidationAndRepair) {
@@ -40,7 +41,9 @@ TEST(DicomUid, ValidationAndRepair) {
   };
   const Case cases[] = {
       {"1.2.840.10008.1.2.1", true, "1.2.840.10008.1.2.1"},
-      {"1.2.0.3", false, "1.2.1.3"},
+      {"1.2.0.3", true, "1.2.0.3"},
+      {"1.2.00.3", false, "1.2.1.3"},
+      {"1.2.826.0.1.3680043.10.1435", true, "1.2.826.0.1.3680043.10.1435"},
       {"1.02..x3", false, "1.2.1.3"},
       {"1.2.x05", false, "1.2.5"},
       {"1.2.", true, "1.2"},
