@@ -80,6 +80,17 @@ TEST(ConversionEffects, EveryFrameOfEveryFormat) {
   }
 }
 
+// Compressed frames are turned and stored compressed again, losslessly.
+TEST(ConversionEffects, JpegLosslessFramesTurn) {
+  Dataset dataset = pixels::MultiFrame(Kx::PixelFormatGray16, kW, kH, kFrames, Value12, "1.2.840.10008.1.2.4.70");
+  ASSERT_FALSE(dataset.IsEmpty()) << GetKxErrorText();
+  ASSERT_TRUE(RotateDicomImagesClockwise90(dataset)) << GetLastErrorText();
+  EXPECT_STREQ(GetElementText(dataset, DicomTag::TransferSyntaxUid), "1.2.840.10008.1.2.4.70");
+  for (uint32_t f = 0; f < kFrames; ++f)
+    EXPECT_TRUE(pixels::FrameIs(pixels::ReadFrame(dataset, f), kH, kW, f,
+                                [](uint32_t fr, uint32_t x, uint32_t y, uint32_t c) { return Value12(fr, y, kH - 1 - x, c); }));
+}
+
 TEST(ConversionEffects, SingleFrameTurnsToo) {
   Dataset dataset = pixels::MultiFrame(Kx::PixelFormatGray8, kW, kH, 1, Value);
   ASSERT_TRUE(RotateDicomImagesClockwise90(dataset)) << GetLastErrorText();

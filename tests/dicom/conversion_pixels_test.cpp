@@ -85,6 +85,19 @@ TEST(ConversionPixels, EightBitGreyRoundTrip) {
   EXPECT_TRUE(PictureIs(*imported, 1, Grey));
 }
 
+// A grey palette that is not the identity ramp: the stored values are the
+// grey levels the image shows.
+TEST(ConversionPixels, GreyPaletteLevelsAreStored) {
+  auto image = pixels::Make8(kW, kH, Grey);
+  PaletteArray inverted = AllocatePalette(256);
+  for (int i = 0; i < 256; ++i) inverted[i] = RGBQUAD{BYTE(255 - i), BYTE(255 - i), BYTE(255 - i), 0};
+  image->SetPalette(256, std::move(inverted));
+  Dataset dataset;
+  ASSERT_TRUE(SetDatasetPixelsFromImage(dataset, image.get(), nullptr, false)) << GetLastErrorText();
+  EXPECT_TRUE(pixels::FrameIs(pixels::ReadFrame(dataset, 0), kW, kH, 0,
+                              [](uint32_t f, uint32_t x, uint32_t y, uint32_t c) { return 255 - Grey(f, x, y, c); }));
+}
+
 TEST(ConversionPixels, TwentyFourBitColourRoundTrip) {
   auto image = pixels::Make24(kW, kH, Colour);
   Dataset dataset;
