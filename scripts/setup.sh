@@ -99,6 +99,10 @@ start_session() {
   if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$BUILD/wine-reg.log" 2>&1 </dev/null || true
   fi
+  # A crashing test must fail at once, not wait on the debugger's crash dialog.
+  if ! grep -q '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$BUILD/wine-reg.log" 2>&1 </dev/null || true
+  fi
   # A persistent server makes each later wine start quick. Start Wine's own
   # services now, with their output here: started by a test, they would hold
   # the test's output pipe open and ctest would wait for them.
