@@ -30,33 +30,55 @@ bool IsUsable(const CKIPImage16Bit* image) { return image && image->IsValid(); }
 // visit that moves on and the still needed part for the visit that completes
 // the sample: the same operations in the same order as the walk itself.
 
+// A plain visit reads one sample: with w = 1 (or 0) the blend
+// x[p] x w + x[q] x (1 - w) is that sample exactly, so it is read as it is.
 struct Visit {
   uint32_t p, q;
   double w, rest, weight;
+  bool plain;
 };
 
 class LineSchedule {
 public:
-  bool Build(uint32_t n, uint32_t m) {
+  // compact drops the visits that add nothing and reads blends of weight 1
+  // as one sample; the key rule needs every visit and both of its samples.
+  bool Build(uint32_t n, uint32_t m, bool compact) {
     const uint64_t visits = uint64_t{n} + m;
     if (visits * sizeof(Visit) > kMaxBytes) return false;
     m_visits.reset(new (std::nothrow) Visit[static_cast<size_t>(visits)]);
     m_start.reset(new (std::nothrow) uint32_t[size_t{m} + 1]);
     if (!m_visits || !m_start) return false;
+    // Equal lengths visit each sample once, whole and with weight 1, and
+    // trunc(x x 1 + 0.5) of a whole x is x: the line is copied as it is.
+    m_identity = compact && n == m;
     m_f = static_cast<double>(m) / static_cast<double>(n);
     const double s = 1.0 / m_f;
     uint32_t i = 0, count = 0;
     double w = 1.0, need = s;
     m_start[0] = 0;
+    auto add = [&](uint32_t p, uint32_t q, double weight) {
+      // A visit of weight 0 adds +0 to a sum of samples, which changes nothing.
+      const double rest = 1.0 - w;
+      if (!compact)
+        m_visits[count++] = Visit{p, q, w, rest, weight, false};
+      else if (weight == 0.0)
+        return;
+      else if (w == 1.0 && rest == 0.0)
+        m_visits[count++] = Visit{p, p, w, rest, weight, true};
+      else if (w == 0.0 && rest == 1.0)
+        m_visits[count++] = Visit{q, q, w, rest, weight, true};
+      else
+        m_visits[count++] = Visit{p, q, w, rest, weight, false};
+    };
     for (uint32_t o = 0; o < m;) {
       const uint32_t q = i + 1 < n ? i + 1 : i;
       if (w >= need || i == n - 1) {
-        m_visits[count++] = Visit{i, q, w, 1.0 - w, need};
+        add(i, q, need);
         m_start[++o] = count;
         w = w - need;
         need = s;
       } else {
-        m_visits[count++] = Visit{i, q, w, 1.0 - w, w};
+        add(i, q, w);
         need = need - w;
         w = 1.0;
         ++i;
@@ -66,11 +88,13 @@ public:
   }
 
   double F() const { return m_f; }
+  bool IsIdentity() const { return m_identity; }
   const Visit* Begin(uint32_t o) const { return m_visits.get() + m_start[o]; }
   const Visit* End(uint32_t o) const { return m_visits.get() + m_start[o + 1]; }
 
 private:
   double m_f = 1.0;
+  bool m_identity = false;
   std::unique_ptr<Visit[]> m_visits;
   std::unique_ptr<uint32_t[]> m_start;
 };
@@ -98,6 +122,10 @@ Key KeyOf(COLORREF key) {
 // Samples of C channels, interleaved: in[i * C + c] -> out[o * C + c].
 template <class T, int C>
 void ResampleRow(const LineSchedule& line, uint32_t m, const T* in, T* out, const Key* key) {
+  if (line.IsIdentity()) {
+    std::memcpy(out, in, size_t{m} * C * sizeof(T));
+    return;
+  }
   const double f = line.F();
   for (uint32_t o = 0; o < m; ++o, out += C) {
     double acc[C] = {};
@@ -107,7 +135,10 @@ void ResampleRow(const LineSchedule& line, uint32_t m, const T* in, T* out, cons
       const T* q = in + static_cast<size_t>(v->q) * C;
       if constexpr (C == 3 && sizeof(T) == 1)
         if (key && (key->Matches(p) || key->Matches(q))) keyed = true;
-      for (int c = 0; c < C; ++c) acc[c] = acc[c] + (p[c] * v->w + q[c] * v->rest) * v->weight;
+      if (v->plain)
+        for (int c = 0; c < C; ++c) acc[c] = acc[c] + p[c] * v->weight;
+      else
+        for (int c = 0; c < C; ++c) acc[c] = acc[c] + (p[c] * v->w + q[c] * v->rest) * v->weight;
     }
     for (int c = 0; c < C; ++c) out[c] = StoreSample<T>(acc[c] * f + 0.5);
     if constexpr (C == 3 && sizeof(T) == 1)
@@ -143,17 +174,29 @@ private:
 template <class T, int C>
 class Resampler {
 public:
-  bool Prepare(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh) {
+  // output, when given, receives the second pass directly: row r at
+  // output + r x outputStride elements, dw samples of C channels.
+  bool Prepare(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh, bool keyed, T* output = nullptr,
+               size_t outputStride = 0) {
     m_sw = sw;
     m_sh = sh;
     m_dw = dw;
     m_dh = dh;
     const uint64_t rowElements = uint64_t{dw} * C;
-    const uint64_t first = rowElements * sh, second = rowElements * dh;
+    const uint64_t first = rowElements * sh, second = output ? 0 : rowElements * dh;
     if ((first + second) * sizeof(T) > kMaxBytes) return false;
     m_first.reset(new (std::nothrow) T[static_cast<size_t>(first)]);
-    m_second.reset(new (std::nothrow) T[static_cast<size_t>(second)]);
-    return m_first && m_second && m_across.Build(sw, dw) && m_down.Build(sh, dh);
+    if (!m_first) return false;
+    if (output) {
+      m_output = output;
+      m_outputStride = outputStride;
+    } else {
+      m_second.reset(new (std::nothrow) T[static_cast<size_t>(second)]);
+      if (!m_second) return false;
+      m_output = m_second.get();
+      m_outputStride = static_cast<size_t>(rowElements);
+    }
+    return m_across.Build(sw, dw, !keyed) && m_down.Build(sh, dh, !keyed);
   }
 
   // sourceRow(r, scratch) gives row r of the source as sw samples of C
@@ -178,20 +221,29 @@ public:
   bool Down(const Key* key, ImageProgressCallback progress) {
     const uint32_t dw = m_dw;
     return kip::WalkRowBands(
-        dw, 0, 1, kBandColumns * kip::GetParallelProcessorCount(), progress,
+        dw, 0, 1, DownBandColumns(), progress,
         [dw](uint32_t x) { return (static_cast<double>(x) + static_cast<double>(dw)) / (3.0 * static_cast<double>(dw)); },
         [&](uint32_t x0, uint32_t x1, uint32_t, uint32_t) { DownColumns(x0, x1, key); }, kip::Split::Rows);
   }
 
-  const T* SecondRow(uint32_t r) const { return m_second.get() + static_cast<size_t>(r) * m_dw * C; }
+  const T* SecondRow(uint32_t r) const { return m_output + r * m_outputStride; }
   uint32_t Width() const { return m_dw; }
   uint32_t Height() const { return m_dh; }
 
 private:
   static constexpr uint32_t kBandColumns = 128;
 
+  // Bands of equal width holding about 2^22 sums each, so that no band is a
+  // sliver whose chunks walk every row for a few columns.
+  uint32_t DownBandColumns() const {
+    const uint64_t perColumn = std::max<uint64_t>(uint64_t{m_dh} * C * 2, 1);
+    const uint64_t wanted = std::max<uint64_t>((uint64_t{1} << 22) / perColumn, uint64_t{kBandColumns} * kip::GetParallelProcessorCount());
+    const uint64_t bands = (m_dw + wanted - 1) / wanted;
+    return static_cast<uint32_t>((m_dw + bands - 1) / bands);
+  }
+
   T* FirstRow(uint32_t r) { return m_first.get() + static_cast<size_t>(r) * m_dw * C; }
-  T* SecondRowMutable(uint32_t r) { return m_second.get() + static_cast<size_t>(r) * m_dw * C; }
+  T* SecondRowMutable(uint32_t r) { return m_output + r * m_outputStride; }
 
   // Columns [x0, x1) of every output row, kBandColumns at a time, the sums
   // of all columns of a band kept side by side; each keeps its own order.
@@ -202,12 +254,19 @@ private:
       const uint32_t b1 = std::min(x1, b0 + kBandColumns);
       const uint32_t count = (b1 - b0) * C;
       for (uint32_t o = 0; o < m_dh; ++o) {
+        if (m_down.IsIdentity()) {
+          std::memcpy(SecondRowMutable(o) + size_t{b0} * C, FirstRow(o) + size_t{b0} * C, count * sizeof(T));
+          continue;
+        }
         std::fill(acc, acc + count, 0.0);
         for (const Visit* v = m_down.Begin(o); v != m_down.End(o); ++v) {
           const T* p = FirstRow(v->p) + size_t{b0} * C;
           const T* q = FirstRow(v->q) + size_t{b0} * C;
           const double w = v->w, rest = v->rest, weight = v->weight;
-          for (uint32_t j = 0; j < count; ++j) acc[j] = acc[j] + (p[j] * w + q[j] * rest) * weight;
+          if (v->plain)
+            for (uint32_t j = 0; j < count; ++j) acc[j] = acc[j] + p[j] * weight;
+          else
+            for (uint32_t j = 0; j < count; ++j) acc[j] = acc[j] + (p[j] * w + q[j] * rest) * weight;
         }
         T* out = SecondRowMutable(o) + size_t{b0} * C;
         for (uint32_t j = 0; j < count; ++j) out[j] = StoreSample<T>(acc[j] * f + 0.5);
@@ -232,6 +291,8 @@ private:
   uint32_t m_sw = 0, m_sh = 0, m_dw = 0, m_dh = 0;
   LineSchedule m_across, m_down;
   std::unique_ptr<T[]> m_first, m_second;
+  T* m_output = nullptr;
+  size_t m_outputStride = 0;
 };
 
 enum class Kind { OneBit, Grey, ColourPalette, TrueColour };
@@ -290,11 +351,12 @@ bool WriteDestination(const Resampler<BYTE, C>& resampler, CKIPImage& dst, Image
             // Three channels always reach a colour destination. The padding
             // is what lay past the width of a white intermediate.
             BYTE* d = dst.GetMemoryRow(r);
-            std::memcpy(d, s, size_t{dw} * C);
+            if (s != d) std::memcpy(d, s, size_t{dw} * C);
             std::memset(d + size_t{dw} * 3, 0xFF, dst.GetRowPadding());
           } else if (kind == Kind::Grey) {
             BYTE* d = dst.GetMemoryRow(r);
-            for (uint32_t x = 0; x < dw; ++x) d[x] = s[static_cast<size_t>(x) * C];
+            if (s != d)
+              for (uint32_t x = 0; x < dw; ++x) d[x] = s[static_cast<size_t>(x) * C];
           } else {
             for (uint32_t x = 0; x < dw; ++x) dst.SetBit(x, r, s[static_cast<size_t>(x) * C]);
           }
@@ -307,7 +369,13 @@ template <int C>
 bool ResampleWith(const CKIPImage& source, CKIPImage& dst, const Key& key, ImageProgressCallback progress) {
   Resampler<BYTE, C> resampler;
   const uint32_t sw = source.GetWidth(), sh = source.GetHeight();
-  if (!resampler.Prepare(sw, sh, dst.GetWidth(), dst.GetHeight())) return false;
+  // Where the second pass already has the destination's layout it is
+  // written straight into the destination's rows.
+  const Kind dstKind = KindOf(dst);
+  const bool direct = (dstKind == Kind::TrueColour && C == 3) || (dstKind == Kind::Grey && C == 1);
+  if (!resampler.Prepare(sw, sh, dst.GetWidth(), dst.GetHeight(), key.given, direct ? dst.GetMemoryRow(0) : nullptr,
+                         dst.GetStride()))
+    return false;
   const Kind kind = KindOf(source);
   const Key* useKey = key.given ? &key : nullptr;
   // One-channel sources widened to three channels carry white in the other two.
@@ -335,8 +403,9 @@ bool ResampleWith(const CKIPImage& source, CKIPImage& dst, const Key& key, Image
     }
     return line;
   };
-  const bool direct = kind == Kind::TrueColour || (kind == Kind::Grey && C == 1);
-  if (!resampler.Across(sourceRow, kind == Kind::TrueColour ? useKey : nullptr, !direct, progress)) return false;
+  const bool rowsAsTheyAre = kind == Kind::TrueColour || (kind == Kind::Grey && C == 1);
+  if (!resampler.Across(sourceRow, kind == Kind::TrueColour ? useKey : nullptr, !rowsAsTheyAre, progress))
+    return false;
   if (!resampler.Down(useKey, progress)) return false;
   return WriteDestination<C>(resampler, dst, progress);
 }
@@ -489,21 +558,18 @@ bool ResampleImage16(const CKIPImage16Bit* source, CKIPImage16Bit* dst, ImagePro
   kip::ResetAbort();
   Resampler<uint16_t, 1> resampler;
   const uint32_t dw = dst->GetWidth(), dh = dst->GetHeight();
-  if (!resampler.Prepare(source->GetWidth(), source->GetHeight(), dw, dh)) return false;
+  uint16_t* out = dst->GetBuffer();
+  const size_t outStride = dst->GetStride();
+  // The second pass writes the destination's rows; pass 3 only reports.
+  if (!resampler.Prepare(source->GetWidth(), source->GetHeight(), dw, dh, false, out, outStride)) return false;
   const uint16_t* values = source->GetBuffer();
   const size_t stride = source->GetStride();
   if (!resampler.Across([&](uint32_t r, uint16_t*) { return values + r * stride; }, nullptr, false, progress))
     return false;
   if (!resampler.Down(nullptr, progress)) return false;
-  uint16_t* out = dst->GetBuffer();
-  const size_t outStride = dst->GetStride();
   return kip::WalkRowBands(
-      dh, 0, 1, TableBandRows(uint64_t{dw} * 2), progress, [dh](uint32_t r) { return ThirdFraction(r, dh); },
-      [&](uint32_t r0, uint32_t r1, uint32_t, uint32_t) {
-        for (uint32_t r = r0; r < r1; ++r)
-          std::memcpy(out + r * outStride, resampler.SecondRow(r), size_t{dw} * sizeof(uint16_t));
-      },
-      kip::Split::Rows);
+      dh, 0, 1, dh, progress, [dh](uint32_t r) { return ThirdFraction(r, dh); },
+      [](uint32_t, uint32_t, uint32_t, uint32_t) {}, kip::Split::Rows);
 }
 
 bool PasteImage16(const CKIPImage16Bit* source, CKIPImage16Bit* dst, int xOffset, int yOffset,
