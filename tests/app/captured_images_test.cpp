@@ -24,6 +24,8 @@ CKxDicomImageWrapper* Captured(const char* uid) {
   auto* w = new CKxDicomImageWrapper;
   w->m_dataset = Kx::Dicom::Dataset();
   SetElementString(w->m_dataset, kSopInstanceUid, uid, true);
+  SetElementString(w->m_dataset, 0x00080016, "1.2.840.10008.5.1.4.1.1.1.3", true);
+  SetElementString(w->m_dataset, 0x00020010, "1.2.840.10008.1.2.1", true);
   auto* record = new CKxDicomImageWrapperIObject;
   record->SetDisplayImage(new CKIPImage);
   w->AddRecord(record);
@@ -78,6 +80,21 @@ TEST_F(CapturedImages, HostDrainsFirstInFirstOutAndHoldsTheOnlyReference) {
   host::DatasetHandle after{};
   QVDLLGetNextImage(&after);
   EXPECT_EQ(after.dataset, nullptr);
+}
+
+TEST_F(CapturedImages, HostKeepsEachDatasetAsAPart10File) {
+  Captured("1.2.3.11");
+  Captured("1.2.3.12");
+  CreateDirectoryA("..\\samples", nullptr);
+  host::DrainResult drained = host::DrainCapturedImages(InProcessApi(), "..\\samples", "host-drained");
+  EXPECT_EQ(drained.error, "");
+  ASSERT_EQ(drained.savedFiles.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    Kx::Dicom::Dataset read(nullptr);
+    ASSERT_HRESULT_SUCCEEDED(Kx_ReadDicomFile(drained.savedFiles[i].c_str(), read.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(GetElementText(read, kSopInstanceUid), i == 0 ? "1.2.3.11" : "1.2.3.12");
+    DeleteFileA(drained.savedFiles[i].c_str());
+  }
 }
 
 TEST_F(CapturedImages, PurgeDeletesEverything) {

@@ -182,3 +182,90 @@ TEST(DicomUid, ServiceOffMeansLocalGeneration) {
 }
 
 }  // namespace
+
+// ---- The UID service, answered by a peer on this machine.
+
+#include <winsock2.h>
+
+#include <thread>
+
+namespace {
+
+struct Winsock {
+  Winsock() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+  }
+  ~Winsock() { WSACleanup(); }
+};
+
+struct UdpPeer {
+  Winsock winsock;
+  SOCKET socket = INVALID_SOCKET;
+  uint16_t port = 0;
+  UdpPeer() {
+    socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int len = sizeof a;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    DWORD timeout = 5000;
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+  }
+  ~UdpPeer() { closesocket(socket); }
+};
+
+struct ServiceScope {
+  explicit ServiceScope(uint16_t port) {
+    auto& s = TheUidServiceSettings();
+    s.enabled = true;
+    s.host = "127.0.0.1";
+    s.port = port;
+    s.requesterName = "tester";
+  }
+  ~ServiceScope() {
+    TheUidServiceSettings() = UidServiceSettings();
+  }
+};
+
+// Waits for one request on the service socket and answers it from `from`.
+void AnswerOnce(UdpPeer& service, SOCKET from, const char* uid, UidServiceRequest* seen) {
+  sockaddr_in client{};
+  int len = sizeof client;
+  char buffer[512];
+  int got = recvfrom(service.socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&client), &len);
+  if (got == static_cast<int>(sizeof(UidServiceRequest))) std::memcpy(seen, buffer, sizeof *seen);
+  UidServiceReply reply{};
+  reply.status = 1;
+  std::strcpy(reply.uid, uid);
+  sendto(from, reinterpret_cast<const char*>(&reply), sizeof reply, 0, reinterpret_cast<sockaddr*>(&client), len);
+}
+
+TEST(UidService, ReplyOfTheConfiguredPeerIsTaken) {
+  UdpPeer service;
+  ServiceScope scope(service.port);
+  UidServiceRequest seen{};
+  std::thread peer([&] { AnswerOnce(service, service.socket, "1.2.840.777.1", &seen); });
+  CString uid = CreateDicomUID("1.2.3");
+  peer.join();
+  EXPECT_EQ(uid, "1.2.840.777.1");
+  EXPECT_STREQ(seen.root, "1.2.3");
+  EXPECT_STREQ(seen.requester, "tester");
+}
+
+TEST(UidService, ReplyFromAnotherSenderIsIgnored) {
+  UdpPeer service, stranger;
+  ServiceScope scope(service.port);
+  UidServiceRequest seen{};
+  std::thread peer([&] { AnswerOnce(service, stranger.socket, "1.2.840.666.1", &seen); });
+  CString uid = CreateDicomUID("1.2.3");
+  peer.join();
+  // No answer from the configured peer: made locally after the wait.
+  EXPECT_NE(uid, "1.2.840.666.1");
+  EXPECT_EQ(uid.Left(6), "1.2.3.");
+}
+
+}  // namespace
