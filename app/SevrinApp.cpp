@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "dental/BodyChartDefinitionSet.h"
 #include "dental/TeethDefinitionSet.h"
+#include "filters/FilterList.h"
 
 CSevrinApp::CSevrinApp() : CWinApp(nullptr) {}
 
@@ -14,6 +15,8 @@ BOOL CSevrinApp::InitInstance() {
   // A missing or bad file leaves its set empty: charts then draw no outlines.
   TheTeethDefinitionSet.LoadFromFile(GetTeethDefinitionFilePath());
   TheBodyChartDefinitionSet.LoadFromFile(GetBodyChartDefinitionFilePath());
+  // A missing file gives the default list of a new workstation.
+  ActiveFilterList.LoadFromFile(GetFilterListFilePath());
   return CWinApp::InitInstance();
 }
 
