@@ -466,18 +466,35 @@ inline T CrossMedian(const Plane<T>& p, int x, int y, int ch) {
 }
 
 // Walks rows first .. first + count - 1: band(y0, y1) computes rows
-// [y0, y1) and runs on the parallel loop, bands cut by rows; after each row,
-// in order, the abort poll and the report fraction(index of the row walked).
+// [y0, y1) on the parallel loop's threads; after each row, in order, the
+// abort poll and the report fraction(index of the row walked). The rows of
+// a band are handed out a few at a time to whichever thread is free, so a
+// thread the system keeps waiting delays the band by a few rows at most,
+// and a thread's rows still share most of their neighbourhoods.
 // unitsPerRow sizes the bands so that each is worth waking the workers for.
 template <class Fraction, class Band>
 bool WalkBands(uint32_t first, uint32_t count, uint64_t unitsPerRow, ImageProgressCallback progress,
                Fraction&& fraction, Band&& band) {
-  const uint64_t processors = std::max(1u, GetParallelProcessorCount());
-  const uint64_t byWork = (uint64_t{1} << 22) / std::max<uint64_t>(unitsPerRow, 1);
-  const uint32_t bandRows = static_cast<uint32_t>(std::clamp<uint64_t>(byWork, 2 * processors, 4096));
+  const uint32_t processors = std::max(1u, GetParallelProcessorCount());
+  const uint64_t byWork = (uint64_t{1} << 23) / std::max<uint64_t>(unitsPerRow, 1);
+  const uint32_t bandRows = static_cast<uint32_t>(std::clamp<uint64_t>(byWork, 8 * uint64_t{processors}, 4096));
+  const uint32_t take = std::max(1u, bandRows / (4 * processors));
+  // Rows below `next` are taken; it reaches the band's end exactly, so the
+  // next band starts from its own first row.
+  std::atomic<uint32_t> next{0};
   return WalkRowBands(
-      count, 0, 1, bandRows, progress, fraction,
-      [&](uint32_t s0, uint32_t s1, uint32_t, uint32_t) { band(first + s0, first + s1); }, Split::Rows);
+      count, 0, processors, bandRows, progress, fraction,
+      [&](uint32_t, uint32_t s1, uint32_t, uint32_t) {
+        for (;;) {
+          uint32_t s = next.load(std::memory_order_relaxed), end = 0;
+          do {
+            if (s >= s1) return;
+            end = std::min(s1, s + take);
+          } while (!next.compare_exchange_weak(s, end, std::memory_order_relaxed));
+          band(first + s, first + end);
+        }
+      },
+      Split::Columns);
 }
 
 template <class T>
