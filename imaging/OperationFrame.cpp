@@ -24,9 +24,14 @@ double NowMilliseconds() {
 
 }  // namespace
 
+static thread_local unsigned t_abortSuspensions = 0;
+
 void ResetAbort() { GlobalEscapeChecker.Reset(); }
 
-bool PollAbort() { return GlobalEscapeChecker.CheckForEscape() != 0; }
+bool PollAbort() { return t_abortSuspensions == 0 && GlobalEscapeChecker.CheckForEscape() != 0; }
+
+AbortSuspension::AbortSuspension() { ++t_abortSuspensions; }
+AbortSuspension::~AbortSuspension() { --t_abortSuspensions; }
 
 void SetAbortPollInterval(unsigned milliseconds) { g_pollInterval.store(milliseconds); }
 

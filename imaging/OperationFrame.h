@@ -30,6 +30,16 @@ constexpr unsigned kDefaultAbortPollInterval = 10;
 // Milliseconds between polls of an operation; 0 polls after every row.
 void SetAbortPollInterval(unsigned milliseconds);
 
+// While one lives on a thread, operations there do not look at Escape: the
+// processing of a capture must not stop half way.
+class AbortSuspension {
+public:
+  AbortSuspension();
+  ~AbortSuspension();
+  AbortSuspension(const AbortSuspension&) = delete;
+  AbortSuspension& operator=(const AbortSuspension&) = delete;
+};
+
 // The polls of one operation, spaced by the interval.
 class AbortPoller {
 public:

@@ -108,4 +108,14 @@ start_session() {
   # the test's output pipe open and ctest would wait for them.
   wineserver -p >/dev/null 2>&1 || true
   wine cmd /c exit >"$BUILD/wine-services.log" 2>&1 </dev/null || true
+  register_scanner_control
+}
+
+# The scanner control stand-in, registered as the maker's control would be
+# installed. Registering again only rewrites the same keys.
+register_scanner_control() {
+  local dll="$BUILD/bin/DsdStandIn.dll"
+  [[ -f $dll ]] || return 0
+  wine regsvr32 /s "$(winepath -w "$dll")" >"$BUILD/regsvr32.log" 2>&1 </dev/null ||
+    say "warning: the scanner control stand-in could not be registered; see build/regsvr32.log"
 }
