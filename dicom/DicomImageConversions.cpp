@@ -138,6 +138,10 @@ bool ApplyToEveryFrame(const Dataset& dataset, Effect effect) {
     return false;
   }
   const uint32_t count = image.IsEmpty() ? 0 : image.GetFrameCount();
+  // Turns and flips keep the values, so they keep the bits stored, which the
+  // library would count anew from the values.
+  Element storedElement = count ? dataset.GetElement(DicomTag::BitsStored) : Element();
+  const std::optional<int64_t> bitsStored = storedElement.IsEmpty() ? std::nullopt : storedElement.GetFirstInt64();
   std::vector<Bitmap> results(count);
   bool resized = false;
   for (uint32_t i = 0; i < count; ++i) {
@@ -172,6 +176,7 @@ bool ApplyToEveryFrame(const Dataset& dataset, Effect effect) {
       return false;
     }
   }
+  if (bitsStored && *bitsStored > 0 && *bitsStored <= 16) KeepSignificantBits(dataset, static_cast<uint32_t>(*bitsStored));
   return true;
 }
 

@@ -162,6 +162,11 @@ TEST(ConversionPixels, TwelveBitImageWhoseValuesStayLowKeepsItsBits) {
   ASSERT_TRUE(SetDatasetPixelsFromImage16(dataset, image.get(), nullptr, false));
   EXPECT_EQ(Integer(dataset, DicomTag::BitsStored), 12);
   EXPECT_EQ(Integer(dataset, DicomTag::HighBit), 11);
+  // Turned and flipped, the values are the same, and so are their bits.
+  ASSERT_TRUE(RotateDicomImagesClockwise90(dataset));
+  ASSERT_TRUE(FlipDicomImagesHorizontally(dataset));
+  EXPECT_EQ(Integer(dataset, DicomTag::BitsStored), 12);
+  EXPECT_EQ(Integer(dataset, DicomTag::HighBit), 11);
 }
 
 TEST(ConversionPixels, PackedDibOfAnyDepthThroughTheImport) {
