@@ -11,13 +11,9 @@
 #include "imaging/PointOperations.h"
 #include "imaging/PointOperations16.h"
 #include "imaging/PointOperationsPalette.h"
+#include "imaging/ResizeAndPaste.h"
 #include "support/ColorArithmetic.h"
 #include "support/Translator.h"
-
-#if __has_include("imaging/ResizeAndPaste.h")
-#include "imaging/ResizeAndPaste.h"
-#define SEVRIN_HAS_RESIZE 1
-#endif
 
 namespace {
 
@@ -103,26 +99,6 @@ template <class Operation> CKIPImage* WithIdentityMask(uint32_t size, Operation 
 
 UINT ScaleLevelTo16(uint32_t value, const CKIPImage16Bit* image) {
   return static_cast<UINT>(value / 255.0 * (image->GetValueCount() - 1));
-}
-
-CKIPImage* Resize8(const CKIPImage* image, double factor, ImageProgressCallback progress) {
-#ifdef SEVRIN_HAS_RESIZE
-  return ResizeImageByScale(image, factor, kNoKeyColor, progress);
-#else
-  (void)image, (void)factor, (void)progress;
-  SetLastErrorText(0, "The resize operation is not available.");
-  return nullptr;
-#endif
-}
-
-CKIPImage16Bit* Resize16(const CKIPImage16Bit* image, double factor, ImageProgressCallback progress) {
-#ifdef SEVRIN_HAS_RESIZE
-  return ResizeImage16ByScale(image, factor, progress);
-#else
-  (void)image, (void)factor, (void)progress;
-  SetLastErrorText(0, "The resize operation is not available.");
-  return nullptr;
-#endif
 }
 
 }  // namespace
@@ -610,10 +586,10 @@ ParameterCheck CFilter_Resize::ClampParameters() {
   return clamp.Result();
 }
 CKIPImage* CFilter_Resize::Run8Bit(const CKIPImage* image, ImageProgressCallback progress) const {
-  return Resize8(image, factor, progress);
+  return ResizeImageByScale(image, factor, kNoKeyColor, progress);
 }
 CKIPImage16Bit* CFilter_Resize::Run16Bit(const CKIPImage16Bit* image, ImageProgressCallback progress) const {
-  return Resize16(image, factor, progress);
+  return ResizeImage16ByScale(image, factor, progress);
 }
 
 // 22: spacial sharpening.

@@ -20,12 +20,8 @@
 #include "imaging/PointOperations.h"
 #include "imaging/PointOperations16.h"
 #include "imaging/PointOperationsPalette.h"
-#include "support/Translator.h"
-
-#if __has_include("imaging/ResizeAndPaste.h")
 #include "imaging/ResizeAndPaste.h"
-#define SEVRIN_HAS_RESIZE 1
-#endif
+#include "support/Translator.h"
 
 namespace {
 
@@ -158,11 +154,9 @@ std::vector<Wiring> AllWirings() {
   w.push_back({[] { return Make<CFilter_TrimColor>([](auto& f) { f.trimColor = 255, f.tolerance = 3; }); },
                [](auto* i) { return TrimColorCropByColorRef(i, 3, RGB(255, 255, 255), nullptr, nullptr); },
                [](auto* i) { return TrimColorCrop16(i, 3, 4095, nullptr); }});
-#ifdef SEVRIN_HAS_RESIZE
   w.push_back({[] { return Make<CFilter_Resize>([](auto& f) { f.factor = 0.5; }); },
                [](auto* i) { return ResizeImageByScale(i, 0.5, kNoKey, nullptr); },
                [](auto* i) { return ResizeImage16ByScale(i, 0.5, nullptr); }});
-#endif
   w.push_back({[] { return Make<CFilter_SharpenSpacial>([](auto& f) { f.maskSize = 5, f.level = 30; }); },
                [](auto* i) {
                  CKIPConvolutionKernel k;
