@@ -1,20 +1,18 @@
 #include "dicom/CapturedImageDataset.h"
 
-#include <cstring>
 #include <ctime>
 #include <memory>
 
 #include "dental/TeethSet.h"
 #include "dicom/CodedEntries.h"
+#include "dicom/DicomImageConversions.h"
 #include "dicom/DicomUid.h"
 #include "dicom/KxBitmapImages.h"
 #include "dicom/KxDicomImageWrapper.h"
 #include "dicom/KxElementHelpers.h"
 #include "dicom/ModalityTable.h"
 #include "framework/COleDateTime.h"
-#include "imaging/KIPImage.h"
 #include "imaging/PackedDIB.h"
-#include "support/KSPSignificantBitCounter.h"
 #include "support/KSPStringParser.h"
 #include "support/StringUtilities.h"
 #include "support/WorkstationIdentity.h"
@@ -23,7 +21,7 @@ using Kx::Dicom::Dataset;
 using Kx::Dicom::Element;
 
 namespace Tag {
-constexpr uint32_t MediaStorageSopInstanceUid = 0x00020003, TransferSyntaxUid = 0x00020010,
+constexpr uint32_t MediaStorageSopInstanceUid = 0x00020003,
                    ImplementationClassUid = 0x00020012, ImplementationVersionName = 0x00020013,
                    SourceApplicationEntityTitle = 0x00020016, FileSetDescriptor = 0x00041400;
 constexpr uint32_t ImageType = 0x00080008, InstanceCreationDate = 0x00080012, InstanceCreationTime = 0x00080013,
@@ -38,8 +36,8 @@ constexpr uint32_t ImageType = 0x00080008, InstanceCreationDate = 0x00080012, In
 constexpr uint32_t BodyPartExamined = 0x00180015, ImagerPixelSpacing = 0x00181164, PositionerType = 0x00181508,
                    DetectorType = 0x00187004;
 constexpr uint32_t StudyInstanceUid = 0x0020000D, SeriesInstanceUid = 0x0020000E, PatientOrientation = 0x00200020, ImageComments = 0x00204000;
-constexpr uint32_t BitsStored = 0x00280101, HighBit = 0x00280102, PixelSpacing = 0x00280030,
-                   PixelAspectRatio = 0x00280034, SmallestPixel = 0x00280106, LargestPixel = 0x00280107,
+constexpr uint32_t PixelSpacing = 0x00280030,
+                   PixelAspectRatio = 0x00280034,
                    BurnedInAnnotation = 0x00280301, PixelIntensityRelationship = 0x00281040,
                    PixelIntensitySign = 0x00281041, WindowCenter = 0x00281050, WindowWidth = 0x00281051,
                    RescaleIntercept = 0x00281052, RescaleSlope = 0x00281053, RescaleType = 0x00281054,
@@ -52,120 +50,6 @@ namespace {
 constexpr char kApplicationTitle[] = "KELNORA-2";
 constexpr uint32_t kMinimumLiteralUidLength = 30;
 constexpr int kMaxUidLength = 64;
-
-// ---- Pixel data of the captured DIB
-
-constexpr const char* kTransferSyntaxes[] = {
-    "1.2.840.10008.1.2.1",    "1.2.840.10008.1.2.5",    "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.50",
-    "1.2.840.10008.1.2.4.80", "1.2.840.10008.1.2.4.81", "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.4.91"};
-
-const char* SyntaxOfIndex(uint32_t index) { return index >= 1 && index <= 7 ? kTransferSyntaxes[index] : kTransferSyntaxes[0]; }
-
-// JPEG-LS is not among what the library stores, so it falls back to the plain syntax.
-const char* StorableSyntax(const char* syntax) {
-  static constexpr const char* kStorable[] = {"1.2.840.10008.1.2.1",    "1.2.840.10008.1.2",
-                                              "1.2.840.10008.1.2.1.99", "1.2.840.10008.1.2.4.50",
-                                              "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.90",
-                                              "1.2.840.10008.1.2.4.91", "1.2.840.10008.1.2.5"};
-  for (const char* s : kStorable)
-    if (CString(syntax).CompareNoCase(s) == 0) return s;
-  return kStorable[0];
-}
-
-double DpiFromPelsPerMeter(LONG ppm) { return ppm > 0 ? ppm * 0.0254 : 0.0; }
-
-// A raw grey 16-bit DIB as a top-down bitmap; empty when the block does not
-// hold what its header says.
-Kx::Bitmap GrayBitmapFromDib16(HGLOBAL dib) {
-  SIZE_T size = GlobalSize(dib);
-  const auto* base = static_cast<const BYTE*>(GlobalLock(dib));
-  if (!base) return Kx::Bitmap();
-  Kx::Bitmap bitmap;
-  BITMAPINFOHEADER h;
-  if (size >= sizeof(h)) {
-    std::memcpy(&h, base, sizeof(h));
-    uint64_t width = h.biWidth > 0 ? uint64_t(h.biWidth) : 0;
-    uint64_t height = h.biHeight < 0 ? uint64_t(-int64_t{h.biHeight}) : uint64_t(h.biHeight);
-    bool headerKnown = h.biSize == 40 || h.biSize == 108 || h.biSize == 124;
-    uint64_t stride = ((width * 16 + 31) / 32) * 4;
-    uint64_t offset = uint64_t{h.biSize} + uint64_t{h.biClrUsed} * 4;
-    if (headerKnown && h.biBitCount == 16 && h.biCompression == BI_RGB && width && height && width <= 65535 &&
-        height <= 65535 && h.biClrUsed <= 65536 && offset + stride * height <= size) {
-      bitmap = Kx::Bitmap(uint32_t(width), uint32_t(height), 0x11010, DpiFromPelsPerMeter(h.biXPelsPerMeter),
-                          DpiFromPelsPerMeter(h.biYPelsPerMeter));
-      auto* pixels = static_cast<BYTE*>(bitmap.GetPixels());
-      if (pixels) {
-        const bool bottomUp = h.biHeight > 0;
-        for (uint64_t r = 0; r < height; ++r) {
-          uint64_t stored = bottomUp ? height - 1 - r : r;
-          std::memcpy(pixels + r * width * 2, base + offset + stored * stride, size_t(width * 2));
-        }
-      } else {
-        bitmap = Kx::Bitmap();
-      }
-    }
-  }
-  GlobalUnlock(dib);
-  return bitmap;
-}
-
-bool IsSixteenBitDib(HGLOBAL dib) {
-  if (GlobalSize(dib) < sizeof(BITMAPINFOHEADER)) return false;
-  const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
-  bool sixteen = h && h->biBitCount == 16;
-  GlobalUnlock(dib);
-  return sixteen;
-}
-
-void WriteFullRangeWindow(const Dataset& ds, uint32_t bits) {
-  uint64_t levels = uint64_t{1} << bits;
-  SetElementInt64(ds, Tag::SmallestPixel, 0, true);
-  SetElementInt64(ds, Tag::LargestPixel, int64_t(levels - 1), true);
-  SetElementInt64(ds, Tag::WindowCenter, int64_t(levels / 2), true);
-  SetElementInt64(ds, Tag::WindowWidth, int64_t(levels), true);
-}
-
-// The pixels as the dataset's image under the syntax. A raw 16-bit DIB keeps
-// its significant bits unless 8-bit capture is asked for.
-bool StoreCapturedPixels(const Dataset& ds, HGLOBAL dib, const char* syntax, const CapturedPixelDepth& depth) {
-  Kx::Bitmap bitmap;
-  uint32_t bits = 8;
-  if (depth.keepSixteenBits && IsSixteenBitDib(dib)) {
-    bitmap = GrayBitmapFromDib16(dib);
-    bits = depth.significantBits >= 1 && depth.significantBits <= 16 ? depth.significantBits : 16;
-  } else {
-    std::unique_ptr<CKIPImage> image(ImportPackedDIB(dib));
-    if (image) bitmap = CreateKxBitmapFromImage(image.get());
-  }
-  if (bitmap.IsEmpty()) return false;
-  if (bitmap.GetFormat() == 0x11010) {
-    // Samples above the significant bits would be cut off by Bits Stored.
-    const auto* samples = static_cast<const uint16_t*>(bitmap.GetPixels());
-    uint64_t count = uint64_t{bitmap.GetWidth()} * bitmap.GetHeight();
-    uint32_t all = 0;
-    for (uint64_t i = 0; i < count; ++i) all |= samples[i];
-    while (bits < 16 && (all >> bits) != 0) ++bits;
-  }
-  const char* storable = StorableSyntax(syntax);
-  Kx::String previous;
-  ds.GetStringAt(Tag::TransferSyntaxUid, 0, &previous);
-  ds.SetFirstString(Tag::TransferSyntaxUid, Kx::String(storable));
-  Kx::Dicom::Image image = ds.CreateImage(bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetFormat(),
-                                          bitmap.GetResolutionX(), bitmap.GetResolutionY());
-  if (image.IsEmpty()) {
-    ds.SetFirstString(Tag::TransferSyntaxUid, previous);
-    return false;
-  }
-  if (!image.SetFrame(0, bitmap)) return false;
-  if (bitmap.GetFormat() == 0x11010) {
-    SetElementInt64(ds, Tag::BitsStored, bits, true);
-    SetElementInt64(ds, Tag::HighBit, bits - 1, true);
-  } else {
-    bits = IsGrayPixelFormat(bitmap.GetFormat()) ? 8 : 0;
-  }
-  if (bits) WriteFullRangeWindow(ds, bits);
-  return true;
-}
 
 // ---- Teeth regions
 
@@ -271,7 +155,12 @@ void CreateDicomObjectForImage(CKxDicomImageWrapper* wrapper, HGLOBAL image, con
   SetElementString(ds, Tag::StationName, GetWorkstationNameEx(true), true);
   SetElementString(ds, Tag::OperatorsName, GetUserLoginName(), true);
 
-  StoreCapturedPixels(ds, image, SyntaxOfIndex(compressionIndex), depth);
+  // The result is not checked: the capture flow finds a dataset without pixels.
+  const char* syntax = TransferSyntaxFromIndex(static_cast<int>(compressionIndex));
+  if (depth.keepSixteenBits)
+    SetDatasetPixelsFromPackedDIB16(ds, image, depth.significantBits, syntax, true);
+  else
+    SetDatasetPixelsFromPackedDIB(ds, image, syntax, true);
 }
 
 void SetCreationAndAcquisitionTimes(CKxDicomImageWrapper* wrapper) {

@@ -1,10 +1,14 @@
 #include "dicom/KxDicomImageWrapper.h"
 
+#include "dicom/DicomImageConversions.h"
 #include "dicom/KxElementHelpers.h"
 #include "imaging/KIPImage.h"
 #include "imaging/KIPImage16Bit.h"
 #include "support/KSPIDGenerator.h"
 #include "support/KSPStringParser.h"
+#include "support/Translator.h"
+
+#include <memory>
 
 namespace {
 constexpr uint32_t kSopInstanceUid = 0x00080018;
@@ -98,6 +102,62 @@ CKIPImage* CKxDicomImageWrapper::GetImage(int index) const {
 
 void CKxDicomImageWrapper::AddRecord(CKxDicomImageWrapperIObject* record) {
   if (record) m_records.Add(record);
+}
+
+int CKxDicomImageWrapper::LoadImages(ImageProgressCallback progress) {
+  if (m_records.GetSize() > 0) return m_records.GetSize();
+  if (m_dataset.IsEmpty()) return 0;
+  const uint32_t frames = GetDicomFrameCount(m_dataset);
+  for (uint32_t i = 0; i < frames; ++i) {
+    if (progress) progress(static_cast<double>(i) / frames);
+    std::unique_ptr<CKIPImage> image(GetDicomFrameImage(m_dataset, i, true));
+    if (!image) continue;
+    auto record = std::make_unique<CKxDicomImageWrapperIObject>();
+    record->m_frameIndex = i;
+    record->SetDisplayImage(image.release());
+    m_records.Add(record.release());
+  }
+  if (m_records.GetSize() > 0) return m_records.GetSize();
+  AssignLastErrorText(Translate("None of the images could be loaded from the DICOM object/file."));
+  return 0;
+}
+
+int CKxDicomImageWrapper::ReloadImages(ImageProgressCallback progress, bool keepRecords) {
+  const int count = m_records.GetSize();
+  if (m_dataset.IsEmpty()) return 0;
+  const uint32_t frames = GetDicomFrameCount(m_dataset);
+  if (frames == 0) {
+    AssignLastErrorText(Translate("No image data could be found in the DICOM file."));
+    return 0;
+  }
+  if (frames != static_cast<uint32_t>(count)) {
+    AssignLastErrorText(Translate("Image data changed in the target file."));
+    return 0;
+  }
+  bool allLoaded = true;
+  for (int i = 0; i < count; ++i) {
+    if (progress) progress(static_cast<double>(i) / count);
+    std::unique_ptr<CKIPImage> image(GetDicomFrameImage(m_dataset, static_cast<uint32_t>(i), true));
+    // A frame that does not render would leave a stale picture on show.
+    if (!image) {
+      allLoaded = false;
+      continue;
+    }
+    CKxDicomImageWrapperIObject* old = m_records[i];
+    if (keepRecords) {
+      old->DeleteImages();
+      old->SetDisplayImage(image.release());
+    } else {
+      auto record = std::make_unique<CKxDicomImageWrapperIObject>();
+      record->m_imageId = old->m_imageId;
+      record->m_frameIndex = static_cast<uint32_t>(i);
+      record->m_flag = old->m_flag;
+      record->SetDisplayImage(image.release());
+      m_records[i] = record.release();
+      delete old;
+    }
+  }
+  return allLoaded ? count : 0;
 }
 
 CString CKxDicomImageWrapper::GetSOPInstanceUID() const { return GetElementText(m_dataset, kSopInstanceUid); }

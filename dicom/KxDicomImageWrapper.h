@@ -8,6 +8,7 @@
 #include "dicom/KxHandles.h"
 #include "framework/Collections.h"
 #include "framework/CString.h"
+#include "imaging/ImageProgress.h"
 
 class CKIPImage;
 class CKIPImage16Bit;
@@ -54,6 +55,12 @@ public:
   CKxDicomImageWrapperIObject* GetRecord(int index) const;
   // Takes ownership.
   void AddRecord(CKxDicomImageWrapperIObject* record);
+  // One record per frame with its display image; records already there are
+  // kept. The record count, 0 with the last-error text when none loads.
+  int LoadImages(ImageProgressCallback progress);
+  // After the pixel data changed: new display images, every image keeping its
+  // id. 0 with the last-error text when the frames no longer match or one fails.
+  int ReloadImages(ImageProgressCallback progress, bool keepRecords);
   CString GetSOPInstanceUID() const;
   bool HasSOPInstanceUID(const char* uid) const;
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "dicom/DicomImageConversions.h"
 #include "dicom/KxDicomImageWrapper.h"
 #include "dicom/KxDicomImageWrapperList.h"
 #include "dicom/KxElementHelpers.h"
+#include "imaging/ColorTables.h"
 #include "imaging/KIPImage.h"
+#include "support/Translator.h"
 
 namespace {
 
@@ -65,6 +70,56 @@ TEST(ImageWrapper, IdsAndIndexesOutOfRange) {
   EXPECT_TRUE(w->HasSOPInstanceUID("1.2.3.4"));
   EXPECT_FALSE(w->HasSOPInstanceUID("1.2.3"));
   delete w;
+}
+
+// A wrapper whose dataset holds a 5 x 3 grey image and no records yet.
+std::unique_ptr<CKxDicomImageWrapper> WrapperWithPixels() {
+  auto w = std::make_unique<CKxDicomImageWrapper>();
+  w->m_dataset = Kx::Dicom::Dataset();
+  CKIPImage image;
+  EXPECT_TRUE(image.CreateWithResolution(5, 3, 300, 300, 8));
+  image.SetPalette(256, NewGrayRampPalette());
+  EXPECT_TRUE(SetDatasetPixelsFromImage(w->m_dataset, &image, "1.2.840.10008.1.2.1", true));
+  return w;
+}
+
+TEST(ImageWrapper, LoadImagesOncePerFrame) {
+  CKxDicomImageWrapper* captured = NewWrapper();
+  CKIPImage* shown = captured->GetImage(0);
+  EXPECT_EQ(captured->LoadImages(nullptr), 1);
+  EXPECT_EQ(captured->GetImage(0), shown);
+  delete captured;
+
+  auto w = WrapperWithPixels();
+  ASSERT_EQ(w->LoadImages(nullptr), 1);
+  ASSERT_NE(w->GetImage(0), nullptr);
+  EXPECT_EQ(w->GetImage(0)->GetWidth(), 5u);
+
+  CKxDicomImageWrapper none;
+  none.m_dataset = Kx::Dicom::Dataset();
+  EXPECT_EQ(none.LoadImages(nullptr), 0);
+  EXPECT_EQ(GetLastErrorText(), "None of the images could be loaded from the DICOM object/file.");
+}
+
+TEST(ImageWrapper, ReloadKeepsIdsAndRefusesChangedFrames) {
+  for (bool keepRecords : {true, false}) {
+    auto w = WrapperWithPixels();
+    ASSERT_EQ(w->LoadImages(nullptr), 1);
+    uint64_t id = w->GetImageId(0);
+    ASSERT_TRUE(RotateDicomImagesClockwise90(w->m_dataset));
+    EXPECT_EQ(w->ReloadImages(nullptr, keepRecords), 1);
+    EXPECT_EQ(w->GetImageId(0), id);
+    EXPECT_EQ(w->GetImage(0)->GetWidth(), 3u);
+
+    w->AddRecord(new CKxDicomImageWrapperIObject);  // two records, one frame
+    EXPECT_EQ(w->ReloadImages(nullptr, keepRecords), 0);
+    EXPECT_EQ(GetLastErrorText(), "Image data changed in the target file.");
+    EXPECT_EQ(w->GetImageId(0), id);
+  }
+  CKxDicomImageWrapper* empty = NewWrapper();
+  EXPECT_EQ(empty->ReloadImages(nullptr, true), 0);
+  EXPECT_EQ(GetLastErrorText(), "No image data could be found in the DICOM file.");
+  delete empty;
 }
 
 TEST(ImageWrapperList, OwnershipAndMoves) {
