@@ -46,6 +46,28 @@ uint32_t GrayBitsStored(const Dataset& dataset) {
   return GetImageBitsStored(image);
 }
 
+// The range and window of a grey image of the bits; false for 0 bits (no
+// grey image). The bits are counted once per store: counting decodes frame 0.
+bool WriteFullRangeWindow(const Dataset& dataset, uint32_t bits) {
+  if (bits == 0) return false;
+  dataset.AddElement(DicomTag::WindowCenter).SetUInt32(static_cast<uint32_t>(FullRangeWindowCenter(bits)));
+  dataset.AddElement(DicomTag::WindowWidth).SetInt32(static_cast<int32_t>(FullRangeWindowWidth(bits)));
+  return true;
+}
+
+bool WritePixelValueRange(const Dataset& dataset, uint32_t bits) {
+  if (bits == 0) return false;
+  dataset.AddElement(DicomTag::SmallestImagePixelValue).SetInt32(0);
+  dataset.AddElement(DicomTag::LargestImagePixelValue).SetUInt32(static_cast<uint32_t>(LargestPixelValue(bits)));
+  return true;
+}
+
+void WriteRangeAndWindow(const Dataset& dataset, bool resetWindow) {
+  const uint32_t bits = GrayBitsStored(dataset);
+  WritePixelValueRange(dataset, bits);
+  if (resetWindow) WriteFullRangeWindow(dataset, bits);
+}
+
 bool IsElementOutOfRange(const Dataset& dataset, uint32_t tag, uint32_t bits) {
   Element element = dataset.GetElement(tag);
   if (element.IsEmpty()) return false;
@@ -176,7 +198,8 @@ bool ApplyToEveryFrame(const Dataset& dataset, Effect effect) {
       return false;
     }
   }
-  if (bitsStored && *bitsStored > 0 && *bitsStored <= 16) KeepSignificantBits(dataset, static_cast<uint32_t>(*bitsStored));
+  if (bitsStored && *bitsStored > 0 && *bitsStored <= 16)
+    KeepSignificantBits(dataset, static_cast<uint32_t>(*bitsStored));
   return true;
 }
 
@@ -256,21 +279,9 @@ bool IsWindowOutOfRange(const Dataset& dataset) {
          IsElementOutOfRange(dataset, DicomTag::WindowWidth, bits);
 }
 
-bool ResetWindowToFullRange(const Dataset& dataset) {
-  const uint32_t bits = GrayBitsStored(dataset);
-  if (bits == 0) return false;
-  dataset.AddElement(DicomTag::WindowCenter).SetUInt32(static_cast<uint32_t>(FullRangeWindowCenter(bits)));
-  dataset.AddElement(DicomTag::WindowWidth).SetInt32(static_cast<int32_t>(FullRangeWindowWidth(bits)));
-  return true;
-}
+bool ResetWindowToFullRange(const Dataset& dataset) { return WriteFullRangeWindow(dataset, GrayBitsStored(dataset)); }
 
-bool SetPixelValueRange(const Dataset& dataset) {
-  const uint32_t bits = GrayBitsStored(dataset);
-  if (bits == 0) return false;
-  dataset.AddElement(DicomTag::SmallestImagePixelValue).SetInt32(0);
-  dataset.AddElement(DicomTag::LargestImagePixelValue).SetUInt32(static_cast<uint32_t>(LargestPixelValue(bits)));
-  return true;
-}
+bool SetPixelValueRange(const Dataset& dataset) { return WritePixelValueRange(dataset, GrayBitsStored(dataset)); }
 
 CKIPImageHolder* GetDicomFrameImageHolder(const Dataset& dataset, uint32_t index, bool applyPresentation) {
   Image image = dataset.GetImage();
@@ -337,8 +348,7 @@ Image CreateDatasetImage(const Dataset& dataset, const Kx::String& syntax, uint3
 
 bool SetDatasetPixels(const Dataset& dataset, const Bitmap& bitmap, const char* syntax, bool resetWindow) {
   if (!StoreBitmap(dataset, bitmap, syntax)) return false;
-  SetPixelValueRange(dataset);
-  if (resetWindow) ResetWindowToFullRange(dataset);
+  WriteRangeAndWindow(dataset, resetWindow);
   return true;
 }
 
@@ -355,8 +365,7 @@ bool SetDatasetPixelsFromImage16(const Dataset& dataset, const CKIPImage16Bit* i
   Bitmap bitmap = CreateKxBitmapFromImage16(*image);
   if (!StoreBitmap(dataset, bitmap, syntax)) return false;
   KeepSignificantBits(dataset, image->GetSignificantBits());
-  SetPixelValueRange(dataset);
-  if (resetWindow) ResetWindowToFullRange(dataset);
+  WriteRangeAndWindow(dataset, resetWindow);
   return true;
 }
 
