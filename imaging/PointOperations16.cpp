@@ -78,10 +78,9 @@ bool CountValues(const Plane& source, uint32_t* hist, bool poll, ImageProgressCa
   const UINT top = source.maxValue;
   auto band = [&](uint32_t r0, uint32_t r1, uint32_t, uint32_t) {
     uint32_t* counts = slots->Take();
-    for (uint32_t r = r0; r < r1; ++r) {
-      const uint16_t* s = source.Row(r);
-      for (UINT x = 0; x < source.width; ++x) ++counts[std::min<UINT>(s[x], top)];
-    }
+    for (uint32_t r = r0; r < r1; ++r)
+      CountInterleaved(source.Row(r), source.width, counts, *slots,
+                       [top](uint16_t v) { return std::min<UINT>(v, top); });
   };
   if (poll) {
     if (!kip::WalkRowBands(source.height, 0, 1, BandRows16(source), progress, fraction, band, kip::Split::Rows))

@@ -62,15 +62,16 @@ std::unique_ptr<HistogramSlots> HistogramSlots::Make(uint32_t bins) {
   std::unique_ptr<HistogramSlots> slots(new (std::nothrow) HistogramSlots);
   if (!slots) return nullptr;
   slots->m_bins = bins;
+  slots->m_ways = bins <= 4096 ? 4 : 1;
   slots->m_slots = std::max(1u, GetParallelProcessorCount());
-  slots->m_counts.reset(new (std::nothrow) uint32_t[size_t{bins} * slots->m_slots]());
+  slots->m_counts.reset(new (std::nothrow) uint32_t[size_t{bins} * slots->m_ways * slots->m_slots]());
   if (!slots->m_counts) return nullptr;
   return slots;
 }
 
 void HistogramSlots::SumInto(uint32_t* out) const {
   std::fill(out, out + m_bins, 0u);
-  for (uint32_t s = 0; s < m_slots; ++s) {
+  for (uint32_t s = 0; s < m_slots * m_ways; ++s) {
     const uint32_t* counts = m_counts.get() + size_t{s} * m_bins;
     for (uint32_t i = 0; i < m_bins; ++i) out[i] += counts[i];
   }

@@ -79,9 +79,10 @@ inline UINT PixelBytesPerRow(const CKIPImage& image) {
   return bits == 1 ? (image.GetWidth() + 7) / 8 : image.GetWidth() * (bits / 8);
 }
 
-// Rows per band for a table pass over rows of this many bytes: about a
-// megabyte a band, so that waking the workers is paid rarely.
-inline uint32_t TableBandRows(uint64_t bytesPerRow) { return BandRows(bytesPerRow / 4 + 1); }
+// Rows per band for a table pass over rows of this many bytes: about four
+// megabytes a band. Every band waits for its slowest chunk, which on a busy
+// machine is a worker that lost its processor, so bands are few.
+inline uint32_t TableBandRows(uint64_t bytesPerRow) { return BandRows(bytesPerRow / 16 + 1); }
 
 // result memory row r = table[source memory row r] over count bytes a row,
 // rows in parallel bands, polls and reports fraction(r) after each row.
@@ -106,10 +107,15 @@ bool MapRowsThroughTable(const CKIPImage& source, CKIPImage& result, UINT count,
 // A loop runs at most one chunk per processor and loops never overlap, so
 // consecutive takes modulo the slot count never hand one slot to two chunks
 // that run at the same time.
+//
+// Up to 4,096 bins a slot holds four interleaved histograms, so that a run
+// of equal values does not wait on one counter (see CountInterleaved).
 class HistogramSlots {
 public:
   static std::unique_ptr<HistogramSlots> Make(uint32_t bins);
-  uint32_t* Take() { return m_counts.get() + static_cast<size_t>(m_next.fetch_add(1) % m_slots) * m_bins; }
+  uint32_t* Take() { return m_counts.get() + static_cast<size_t>(m_next.fetch_add(1) % m_slots) * m_bins * m_ways; }
+  uint32_t Ways() const { return m_ways; }
+  uint32_t Bins() const { return m_bins; }
   // Adds every slot into out[0 .. bins - 1].
   void SumInto(uint32_t* out) const;
 
@@ -117,9 +123,29 @@ private:
   HistogramSlots() = default;
   std::unique_ptr<uint32_t[]> m_counts;
   uint32_t m_bins = 0;
+  uint32_t m_ways = 1;
   uint32_t m_slots = 0;
   std::atomic<uint32_t> m_next{0};
 };
+
+// ++counts[index(v)] for the count values, over the slot's ways.
+template <class T, class Index>
+inline void CountInterleaved(const T* values, UINT count, uint32_t* counts, const HistogramSlots& slots, Index index) {
+  UINT i = 0;
+  if (slots.Ways() == 4) {
+    const uint32_t bins = slots.Bins();
+    uint32_t* c1 = counts + bins;
+    uint32_t* c2 = c1 + bins;
+    uint32_t* c3 = c2 + bins;
+    for (; i + 4 <= count; i += 4) {
+      ++counts[index(values[i])];
+      ++c1[index(values[i + 1])];
+      ++c2[index(values[i + 2])];
+      ++c3[index(values[i + 3])];
+    }
+  }
+  for (; i < count; ++i) ++counts[index(values[i])];
+}
 
 // hist[256] of the first width bytes of every memory row of an 8-bit image,
 // reporting fraction(r) after row r; false when aborted or out of memory
@@ -138,10 +164,8 @@ bool CountBytes(const CKIPImage& image, uint32_t* hist, ImageProgressCallback pr
       image.GetHeight(), 0, 1, TableBandRows(width), progress, fraction,
       [&](uint32_t r0, uint32_t r1, uint32_t, uint32_t) {
         uint32_t* counts = slots->Take();
-        for (uint32_t r = r0; r < r1; ++r) {
-          const BYTE* s = image.GetMemoryRow(r);
-          for (UINT i = 0; i < width; ++i) ++counts[s[i]];
-        }
+        for (uint32_t r = r0; r < r1; ++r)
+          CountInterleaved(image.GetMemoryRow(r), width, counts, *slots, [](BYTE v) { return v; });
       },
       Split::Rows);
   if (done) slots->SumInto(hist);
