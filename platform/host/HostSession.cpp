@@ -1,6 +1,7 @@
 #include "host/HostSession.h"
 
 #include "host/HostCallbacks.h"
+#include "host/HostDrain.h"
 #include "host/TranslationTable.h"
 
 #include <vector>
@@ -94,12 +95,11 @@ void HostSession::WriteReport(std::ostream& out) const {
   const char* intraOral = "1.2.840.10008.5.1.4.1.1.1.3";
   BOOL yes = api.SupportsImageClassUID(intraOral);
   out << "QVDLLSupportsImageClassUID(" << Quoted(intraOral) << "): " << yes << "\n";
-  int count = api.GetNumberOfCapturedImages();
-  out << "QVDLLGetNumberOfCapturedImages: " << count << "\n";
-  why(count <= 0);
-  DatasetHandle next = {};
-  api.GetNextImage(&next);
-  out << "QVDLLGetNextImage: " << (next.dataset ? "a dataset" : "an empty handle") << "\n";
+  // Drained as a host does: the count, the next image until none is left, the purge.
+  DrainResult drained = DrainCapturedImages(api, "", "");
+  out << "QVDLLGetNumberOfCapturedImages: " << drained.reportedCount << "\n";
+  out << "QVDLLGetNextImage: " << drained.received << " dataset(s), then an empty handle\n";
+  out << "QVDLLPurgeImages\n";
   out << "QVDLLGetErrorMessage: " << Quoted(ErrorMessage()) << "\n";
 }
 

@@ -310,3 +310,70 @@ TEST_F(CapturedDataset, WritesSamplesForTheNativeChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Copies, OnlyIntoEmptyAndRemoveWhenMissing) {
+  Dataset source, target;
+  SetElementString(source, 0x00100010, "Doe^Jane", true);
+  SetElementString(target, 0x00100010, "Roe^Rick", true);
+  CopyElement(source, target, 0x00100010, true, false);
+  EXPECT_EQ(GetElementText(target, 0x00100010), "Roe^Rick");
+  SetElementString(target, 0x00100010, "", true);
+  EXPECT_TRUE(IsElementEmpty(target, 0x00100010));
+  CopyElement(source, target, 0x00100010, true, false);
+  EXPECT_EQ(GetElementText(target, 0x00100010), "Doe^Jane");
+  SetElementString(target, 0x00100020, "42", true);
+  CopyElement(source, target, 0x00100020, false, true);
+  EXPECT_TRUE(target.GetElement(0x00100020).IsEmpty());
+  EXPECT_FALSE(IsElementEmpty(Dataset(nullptr), 0x00100010));
+}
+
+TEST(AcquisitionTime, FirstDateThatIsThere) {
+  Dataset ds;
+  SetElementString(ds, 0x00080020, "20200101", true);
+  EXPECT_DOUBLE_EQ(GetImageAcquisitionDateTime(ds), static_cast<double>(COleDateTime(2020, 1, 1, 0, 0, 0)));
+  SetElementString(ds, 0x00080023, "20210202", true);
+  SetElementString(ds, 0x00080033, "030405", true);
+  EXPECT_DOUBLE_EQ(GetImageAcquisitionDateTime(ds), static_cast<double>(COleDateTime(2021, 2, 2, 3, 4, 5)));
+  SetElementString(ds, 0x0008002A, "20220303101112", true);
+  EXPECT_DOUBLE_EQ(GetImageAcquisitionDateTime(ds), static_cast<double>(COleDateTime(2022, 3, 3, 10, 11, 12)));
+  EXPECT_EQ(GetImageAcquisitionDateTime(Dataset(nullptr)), 0.0);
+}
+
+TEST(ExamTexts, FallbacksByModalityAndBodyPart) {
+  struct Case {
+    const char* modality;
+    const char* bodyPart;
+    const char* series;
+    const char* comment;
+    const char* study;
+    const char* seriesText;
+    const char* commentText;
+  };
+  const Case cases[] = {
+      {"IO", "", "Full mouth", "Note", "Dental Exam", "Full mouth", "Note"},
+      {"M3D", "", "", "", "STL Volume", "Encapsulated STL Exam", "Encapsulated STL Exam"},
+      {"", "HAND", "", "", "HAND Exam", "HAND Exam", "HAND Exam"},
+      {"", "", "", "", "General Exam", "General Exam", "General Exam"},
+  };
+  for (const Case& c : cases) {
+    Dataset ds;
+    if (*c.modality) SetElementString(ds, 0x00080060, c.modality, true);
+    if (*c.bodyPart) SetElementString(ds, 0x00180015, c.bodyPart, true);
+    SetExamDescriptions(ds, c.comment, c.series, nullptr);
+    EXPECT_EQ(GetElementText(ds, 0x00081030), c.study) << c.modality << c.bodyPart;
+    EXPECT_EQ(GetElementText(ds, 0x00324000), c.study) << c.modality << c.bodyPart;
+    EXPECT_EQ(GetElementText(ds, 0x0008103E), c.seriesText) << c.modality << c.bodyPart;
+    EXPECT_EQ(GetElementText(ds, 0x00204000), c.commentText) << c.modality << c.bodyPart;
+  }
+}
+
+TEST(SplitText, PartsAtTheSeparatorAndBackslash) {
+  Dataset ds;
+  EXPECT_TRUE(SetElementTextSplit(ds, 0x00080008, "ORIGINAL ; PRIMARY\\X", true, ";"));
+  EXPECT_EQ(GetElementText(ds, 0x00080008, true, "|"), "ORIGINAL|PRIMARY|X");
+  EXPECT_FALSE(SetElementTextSplit(ds, 0x00181020, "a;b", false, ";"));
+}
+
+}  // namespace
