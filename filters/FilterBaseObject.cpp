@@ -79,9 +79,9 @@ bool CFilterBaseObject::Applies(const char* modality, const char* hardware) cons
 
 FilterOutcome CFilterBaseObject::ApplyTo16Bit(CKIPImage16Bit** image, const char* modality, const char* hardware,
                                               ImageProgressCallback progress) const {
-  if (!image || !*image) return FilterOutcome::NotApplicable;
+  if (!image || !*image || !Applies(modality, hardware)) return FilterOutcome::NotApplicable;
+  // An image the operations cannot take is not passed on as filtered.
   if (!(*image)->IsValid()) return FilterOutcome::Failed;
-  if (!Applies(modality, hardware)) return FilterOutcome::NotApplicable;
   if (progress) progress(0.0);
   std::unique_ptr<CKIPImage16Bit> result(Run16Bit(*image, progress));
   if (!result) return FilterOutcome::Failed;
@@ -92,8 +92,7 @@ FilterOutcome CFilterBaseObject::ApplyTo16Bit(CKIPImage16Bit** image, const char
 
 FilterOutcome CFilterBaseObject::ApplyTo8Bit(CKIPImage** image, const char* modality, const char* hardware,
                                              ImageProgressCallback progress) const {
-  if (!image || !*image) return FilterOutcome::NotApplicable;
-  if (!Applies(modality, hardware)) return FilterOutcome::NotApplicable;
+  if (!image || !*image || !Applies(modality, hardware)) return FilterOutcome::NotApplicable;
   if (progress) progress(0.0);
   std::unique_ptr<CKIPImage> result(Run8Bit(*image, progress));
   if (!result) return FilterOutcome::Failed;

@@ -211,6 +211,9 @@ BOOL FilterList::LoadFromFile(const char* path) {
     LoadFromStream(&file);
     file.Close();
   } else {
+    // A file that exists but cannot be opened is worth a word; a missing
+    // one is the normal state of a new workstation.
+    if (path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) LoadReport(path).Unreadable();
     AddDefaultFilters(this);
   }
   return TRUE;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FilterBytes.h"
+#include "dicom/KxDicomModalityManager.h"
 #include "filters/Filters.h"
 #include "support/Translator.h"
 
@@ -147,6 +148,18 @@ TEST(FilterListFile, MissingUnreadableAndNewerFilesGiveTheDefaultList) {
   // A filter added by hand gets the class defaults instead.
   auto* added = static_cast<CFilter_NormalizeAdaptive*>(missing.GetAt(missing.CreateFilter(kFilterNormalizeAdaptive)));
   EXPECT_EQ(added->lowPercent, 2u);
+
+  // A file another program holds shut is said to be unreadable.
+  const std::string held = folder.File("held.DAT");
+  ScratchFolder::Write(held, Header(4, "", 0) + U32(1) + U32(1) + NoTexts());
+  HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  AssignLastErrorText("");
+  FilterList locked;
+  EXPECT_TRUE(locked.LoadFromFile(held.c_str()));
+  CloseHandle(handle);
+  ExpectDefaultList(locked);
+  EXPECT_NE(std::string(GetLastErrorText()).find("could not be read"), std::string::npos);
 
   const Bytes cases[] = {
       {},                                                     // too short for the first u32
@@ -308,6 +321,19 @@ TEST(FilterListEditing, MoveRemoveAndCreate) {
   FilterList other;
   EXPECT_NE(other.GetId(), list.GetId());
   EXPECT_TRUE(GetHardwareKeywordList().IsEmpty());
+}
+
+TEST(FilterListEditing, EnabledModalitiesInTheManagersOrder) {
+  CKxDicomModalityManager manager;
+  manager.SetModalityEnabled("IO", 1);
+  manager.SetModalityEnabled("PX", 0);
+  manager.SetModalityEnabled("DX", 1);
+  CStringArray codes;
+  codes.Add("stale");
+  ListEnabledModalities(manager, &codes);
+  ASSERT_EQ(codes.GetSize(), 2);
+  EXPECT_STREQ(codes[0], "IO");
+  EXPECT_STREQ(codes[1], "DX");
 }
 
 }  // namespace
