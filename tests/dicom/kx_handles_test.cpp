@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <utility>
 
 #include "dicom/KxHandles.h"
@@ -19,6 +20,53 @@ public:
 };
 
 using UnknownHandle = Kx::Handle<IUnknown>;
+
+// A dataset that only counts, for the named handles the host receives.
+class CountingDataset : public Kx::Dicom::IDataset {
+public:
+  HRESULT __stdcall QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG __stdcall AddRef() override { return ++refs; }
+  ULONG __stdcall Release() override { return --refs; }
+  uint32_t __stdcall GetCount() override { return 0; }
+  HRESULT __stdcall GetAt(uint32_t, Kx::Dicom::IElement**) override { return E_NOTIMPL; }
+  HRESULT __stdcall GetElement(uint32_t, Kx::Dicom::IElement**) override { return E_NOTIMPL; }
+  HRESULT __stdcall PutElement(Kx::Dicom::IElement*) override { return E_NOTIMPL; }
+  HRESULT __stdcall AddElement(uint32_t, uint32_t, Kx::Dicom::IElement**) override { return E_NOTIMPL; }
+  HRESULT __stdcall RemoveElement(uint32_t, Kx::Dicom::IElement**) override { return E_NOTIMPL; }
+  HRESULT __stdcall Reset() override { return S_OK; }
+  HRESULT __stdcall GetImage(Kx::Dicom::IImage**) override { return E_NOTIMPL; }
+  HRESULT __stdcall CreateImage(uint32_t, uint32_t, uint32_t, double, double, Kx::Dicom::IImage**) override {
+    return E_NOTIMPL;
+  }
+  ULONG refs = 0;
+};
+
+TEST(KxHandle, NamedDatasetHandlesCountLikeTheBase) {
+  CountingDataset d;
+  {
+    Kx::Dicom::Dataset a(&d);
+    EXPECT_EQ(d.refs, 1u);
+    Kx::Dicom::Dataset b = a;
+    EXPECT_EQ(d.refs, 2u);
+    Kx::Dicom::Dataset c(nullptr);
+    c = std::move(b);
+    EXPECT_EQ(d.refs, 2u);
+    EXPECT_TRUE(b.IsEmpty());
+    c = a;
+    EXPECT_EQ(d.refs, 2u);
+    // Returned by value into storage the caller owns, as the host receives it.
+    alignas(Kx::Dicom::Dataset) unsigned char storage[sizeof(Kx::Dicom::Dataset)];
+    auto* placed = new (storage) Kx::Dicom::Dataset(std::move(c));
+    EXPECT_EQ(d.refs, 2u);
+    EXPECT_EQ(reinterpret_cast<Kx::Dicom::IDataset* const*>(storage)[1], &d);
+    placed->~Dataset();
+    EXPECT_EQ(d.refs, 1u);
+  }
+  EXPECT_EQ(d.refs, 0u);
+}
 
 TEST(KxHandle, ReferenceCountThroughEveryOperation) {
   CountingObject a, b;
