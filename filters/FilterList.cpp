@@ -1,6 +1,6 @@
 #include "filters/FilterList.h"
 
-#include <type_traits>
+#include <new>
 #include <utility>
 
 #include "app/InitOrder.h"
