@@ -20,6 +20,7 @@
 using Kx::Dicom::Dataset;
 using Kx::Dicom::Element;
 
+namespace {
 namespace Tag {
 constexpr uint32_t MediaStorageSopInstanceUid = 0x00020003,
                    ImplementationClassUid = 0x00020012, ImplementationVersionName = 0x00020013,
@@ -45,7 +46,6 @@ constexpr uint32_t PixelSpacing = 0x00280030,
 constexpr uint32_t StudyComments = 0x00324000, PresentationLutShape = 0x20500020;
 }  // namespace Tag
 
-namespace {
 
 constexpr char kApplicationTitle[] = "KELNORA-2";
 constexpr uint32_t kMinimumLiteralUidLength = 30;
