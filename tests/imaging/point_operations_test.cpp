@@ -262,7 +262,8 @@ std::vector<Case> AllCases() {
   }
   cases.push_back({"AutoBrightnessContrast", [](auto s) { return AutoBrightnessContrast(s, nullptr); },
                    [](auto s) { return RefNormalizeAdaptive(s, 0.02, 0.02); }});
-  const double gammas[][3] = {{1, 1, 1}, {0.5, 1.5, 2.2}, {3, 3, 3}, {0.01, 0.4, 1}, {1, 0, 1}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double gammas[][3] = {{1, 1, 1}, {0.5, 1.5, 2.2}, {3, 3, 3}, {0.01, 0.4, 1}, {1, 0, 1}, {nan, 1, 1}};
   for (auto& g : gammas)
     for (COLORREF key : {kNoKey, COLORREF(0x00FFFFFF)}) {
       const double r = g[0], gr = g[1], b = g[2];

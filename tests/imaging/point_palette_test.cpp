@@ -97,7 +97,7 @@ TEST(PointPalette, ImageFormsChangeThePaletteAndTheColourTableOnly) {
   EXPECT_EQ(table[100].rgbGreen, expected);
 }
 
-// Straight from the text, for the whole image or a clamped rectangle whose
+// Plainly from the formula, for the whole image or a clamped rectangle whose
 // right column and bottom row are left out.
 void RefAutoContrast(const CKIPImage* image, const RECT& rect, RGBQUAD* table, double clip, int ignoreLow,
                      int ignoreHigh) {

@@ -21,8 +21,8 @@ using pointfx::Kind;
 constexpr COLORREF kNoKey = 0xFFFFFFFF;
 
 // ---------------------------------------------------------------------------
-// The resampling as the text walks it: intermediates of the stated sizes,
-// white at first, one line at a time with the running sums.
+// The resampling walked sample by sample with its running sums, on white
+// intermediates of the full working sizes, one line at a time.
 
 using Pixel = std::array<double, 3>;
 
@@ -158,8 +158,8 @@ protected:
 };
 
 // Enlarging, reducing, both at once and one-pixel lines, every kind, with
-// and without a key colour, against the walk as written.
-TEST_F(ResizeAndPaste, ResamplingMatchesTheWalkOfTheText) {
+// and without a key colour, against the plain walk.
+TEST_F(ResizeAndPaste, ResamplingMatchesTheRunningSumWalk) {
   const UINT sources[][2] = {{7, 5}, {1, 1}, {13, 3}, {2, 9}};
   const UINT targets[][2] = {{4, 3}, {15, 11}, {1, 1}, {7, 5}, {20, 2}, {3, 17}};
   for (unsigned processors : {1u, 5u}) {
