@@ -139,19 +139,16 @@ void SlideRow(const Plane<T>& p, const Mask& mask, int y, void* scratch, uint32_
       const int leaving = ClampIndex(x - 1 - mask.anchorColumn, last);
       const int entering = ClampIndex(x - mask.anchorColumn + mask.columns - 1, last);
       if (leaving != entering) {
-        // Row by row one value leaves and one enters: equal values change
-        // nothing, and values of one group leave the group counts alone.
+        // Row by row one value leaves and one enters, without branches:
+        // whether two values are equal is as likely as not.
         const T* outColumn = columnAt(leaving);
         const T* inColumn = columnAt(entering);
         for (int i = 0; i < rowCount; ++i) {
           const uint32_t gone = outColumn[offsets[i]], come = inColumn[offsets[i]];
-          if (gone == come) continue;
           --bins[gone];
           ++bins[come];
-          if ((gone ^ come) >> 4) {
-            --groups[gone >> 4];
-            ++groups[come >> 4];
-          }
+          --groups[gone >> 4];
+          ++groups[come >> 4];
           b0 += static_cast<uint32_t>(come < v0) - static_cast<uint32_t>(gone < v0);
           if constexpr (Followers > 1) b1 += static_cast<uint32_t>(come < v1) - static_cast<uint32_t>(gone < v1);
         }
