@@ -9,7 +9,6 @@
 
 #include "dicom/KxBitmapImages.h"
 #include "dicom/KxElementHelpers.h"
-#include "imaging/ColorTables.h"
 #include "imaging/GeometryOperations.h"
 #include "imaging/KIPImage.h"
 #include "imaging/KIPImage16Bit.h"
@@ -87,12 +86,6 @@ Bitmap RenderFrame(const Dataset& dataset, const Image& image, uint32_t index, b
 
 // The 8-bit image of a grey frame shows its values as grey levels; without a
 // palette it could be neither copied nor turned.
-void EnsureGrayPalette(CKIPImageHolder* holder) {
-  CKIPImage* image = holder->m_image8.get();
-  if (image && image->GetBitsPerPixel() == 8 && !image->GetPalette())
-    image->SetPalette(256, NewGrayRampPalette());
-}
-
 void ReverseMemoryRows(CKIPImage* image) {
   const UINT height = image->GetHeight(), stride = image->GetStride();
   std::vector<BYTE> row(stride);
@@ -294,9 +287,7 @@ CKIPImageHolder* GetDicomFrameImageHolder(const Dataset& dataset, uint32_t index
     ReportLibraryError();
     return nullptr;
   }
-  CKIPImageHolder* holder = CreateImageHolderFromKxBitmap(bitmap);
-  if (holder) EnsureGrayPalette(holder);
-  return holder;
+  return CreateImageHolderFromKxBitmap(bitmap);
 }
 
 CKIPImage* GetDicomFrameImage(const Dataset& dataset, uint32_t index, bool applyPresentation) {
@@ -312,7 +303,6 @@ CKIPImage* GetDicomFrameImage(const Dataset& dataset, uint32_t index, bool apply
   }
   CKIPImageHolder holder;
   if (!KxBitmapToImageHolder(bitmap, &holder)) return nullptr;
-  EnsureGrayPalette(&holder);
   std::unique_ptr<CKIPImage> unmirrored(holder.Create8BitImage());
   if (!unmirrored) return nullptr;
   // Bitmap rows are top-down, memory rows bottom-up.

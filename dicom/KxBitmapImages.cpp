@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "imaging/ColorTables.h"
 #include "imaging/ImageConversions.h"
 #include "imaging/KIPImage.h"
 #include "imaging/KIPImage16Bit.h"
@@ -108,6 +109,9 @@ bool KxBitmapToImageHolder(const Kx::Bitmap& bitmap, CKIPImageHolder* holder) {
     UINT bpp = workFormat == kGray8 ? 8 : 24;
     auto image = std::make_unique<CKIPImage>();
     if (!image->CreateSized(width, height, bpp)) return false;
+    // A grey bitmap's samples are its levels: without a ramp the image
+    // could be neither cloned nor shown.
+    if (bpp == 8) image->SetPalette(256, NewGrayRampPalette());
     // The resolution travels with the pixels: the spacing of the image depends on it.
     if (xdpi && ydpi) image->SetResolution(xdpi, ydpi);
     const size_t rowBytes = size_t{width} * bpp / 8;

@@ -45,6 +45,12 @@ TEST(BitmapImages, GrayImageGoesTopDownAndComesBackRowForRow) {
   ASSERT_TRUE(holder.m_image8);
   EXPECT_EQ(holder.m_image8->GetMemoryRow(0)[0], 10);
   EXPECT_EQ(holder.m_image8->GetYResolution(), 600u);
+  EXPECT_TRUE(holder.m_image8->IsGrayPalette());
+
+  // A grey frame becomes a display image of its own.
+  std::unique_ptr<CKIPImage> shown(CreateImageFromKxBitmap(bitmap));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->GetMemoryRow(0)[0], 10);
 }
 
 TEST(BitmapImages, GrayRampThatIsNotTheIdentityStoresTheShownLevels) {
