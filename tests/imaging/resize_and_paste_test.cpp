@@ -97,8 +97,10 @@ CKIPImage* RefResize(const CKIPImage* src, uint32_t dw, uint32_t dh, COLORREF ke
       matched.push_back(bits == 24 && matches(p));
     }
     auto out = RefLine(line, matched, dw, keyPixel, keyed && bits == 24);
+    // One-channel sources write only the first byte of the white intermediate.
+    const bool threeChannels = bits == 24 || (bits == 8 && !src->IsGrayPalette());
     for (uint32_t x = 0; x < dw; ++x)
-      for (int c = 0; c < 3; ++c) first.at(x, r)[c] = bits == 24 || c == 0 || !src->IsGrayPalette() && bits == 8 ? BYTE(out[x][c]) : 255;
+      for (int c = 0; c < 3; ++c) first.at(x, r)[c] = threeChannels || c == 0 ? BYTE(out[x][c]) : 255;
   }
   for (uint32_t x = 0; x < dw; ++x) {
     std::vector<Pixel> line;
