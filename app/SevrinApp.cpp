@@ -12,6 +12,7 @@ CSevrinApp::~CSevrinApp() { comInitializer.Uninitialize(); }
 BOOL CSevrinApp::InitInstance() {
   InitOleControlContainer();
   comInitializer.Initialize(false);
+  kxToken = Kx::IniToken(65535);
   // A missing or bad file leaves its set empty: charts then draw no outlines.
   TheTeethDefinitionSet.LoadFromFile(GetTeethDefinitionFilePath());
   TheBodyChartDefinitionSet.LoadFromFile(GetBodyChartDefinitionFilePath());

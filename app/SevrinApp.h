@@ -2,6 +2,7 @@
 // torn down when it unloads it.
 #pragma once
 
+#include "dicom/KxHandles.h"
 #include "framework/Afx.h"
 #include "support/KSPComInitializer.h"
 
@@ -14,6 +15,8 @@ public:
   int ExitInstance() override;
 
 private:
+  // Held from start-up to unload: the library stays initialised while it lives.
+  Kx::IniToken kxToken;
   CKSPComInitializer comInitializer{false};
 };
 
