@@ -48,9 +48,25 @@ int Orient(const _KSPToothProgressionEntry* entry, const CKLPLayoutTile* tile, I
   return angle;
 }
 
+CString& MapPathOverride() {
+  static CString path;
+  return path;
+}
+
 }  // namespace
 
+OrientationMapPathScope::OrientationMapPathScope(const char* path) {
+  MapPathOverride() = path ? path : "";
+  OrientationMapProgression().Clear();
+}
+
+OrientationMapPathScope::~OrientationMapPathScope() {
+  MapPathOverride().Empty();
+  OrientationMapProgression().Clear();
+}
+
 CString GetSensorOrientationMapPath() {
+  if (!MapPathOverride().IsEmpty()) return MapPathOverride();
   CString path;
   path.Format("%s\\Bin\\%s", GetModuleFolder().GetString(), "Sensor_Orientation_Map.Progression");
   return path;

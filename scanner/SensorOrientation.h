@@ -15,6 +15,14 @@ class CKIPImage16Bit;
 
 // "<module>\Bin\Sensor_Orientation_Map.Progression".
 CString GetSensorOrientationMapPath();
+// For tests: another map file while one lives; the map is emptied on both ends.
+class OrientationMapPathScope {
+public:
+  explicit OrientationMapPathScope(const char* path);
+  ~OrientationMapPathScope();
+  OrientationMapPathScope(const OrientationMapPathScope&) = delete;
+  OrientationMapPathScope& operator=(const OrientationMapPathScope&) = delete;
+};
 // The map, loaded on first need on the interface thread.
 CKSPToothProgression& OrientationMapProgression();
 
