@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -36,26 +37,59 @@ auto RowFraction(uint32_t height) {
   return [height](uint32_t s) { return static_cast<double>(s) / static_cast<double>(height); };
 }
 
+// What Clone(false) makes, a blank copy, without filling the pixels white
+// first: the operations write every pixel themselves, and the row padding
+// (filled by WriteRow's caller) as Clone(false) would leave it.
+struct BlankCopy {
+  ImagePtr image;
+  BYTE white = 0xFF;
+  UINT padding = 0;
+
+  explicit BlankCopy(const CKIPImage& source) {
+    ImagePtr copy(new (std::nothrow) CKIPImage);
+    if (!copy) return;
+    if (source.GetBitsPerPixel() != 24 && source.GetPalette() && source.GetPaletteCount()) {
+      PaletteArray palette = source.DuplicatePalette();
+      if (!palette) return;
+      copy->SetPalette(source.GetPaletteCount(), std::move(palette));
+    }
+    if (!copy->CreateForOverwrite(source.GetName(), source.GetWidth(), source.GetHeight(), source.GetXResolution(),
+                                  source.GetYResolution(), source.GetBitsPerPixel()))
+      return;
+    copy->SetSourceFormat(source.GetSourceFormat());
+    copy->SetDrawFlipped(source.GetDrawFlipped());
+    copy->SetExtraWords(source.GetExtraWord1(), source.GetExtraWord2());
+    if (copy->GetBitsPerPixel() == 8 && copy->GetPalette()) copy->FindNearestPaletteIndex(0x00FFFFFF, &white);
+    padding = copy->GetStride() - static_cast<UINT>(ElementsPerRow(*copy));
+    image = std::move(copy);
+  }
+  // The memory row to write; its padding is filled.
+  BYTE* Row(uint32_t y) const {
+    BYTE* row = image->GetMemoryRow(y);
+    if (padding) std::memset(row + image->GetStride() - padding, white, padding);
+    return row;
+  }
+};
+
 // The convolution walk with the given conversion of the sums.
 CKIPImage* RunConvolution(const CKIPImage* source, const kip::nbh::TapList& list, bool addSource,
                           ImageProgressCallback progress) {
-  ImagePtr result(source->Clone(false));
-  if (!result) return nullptr;
+  BlankCopy result(*source);
+  if (!result.image) return nullptr;
   kip::ResetAbort();
   const Plane<uint8_t> plane = PlaneOf(*source);
   kip::nbh::ScratchSlots slots;
   if (!slots.Make(list.ScratchBytes(plane.step))) return nullptr;
   const kip::nbh::ConvolutionResult<uint8_t> conversion{list.factor, 255.0, 0.0, addSource};
   const uint32_t height = source->GetHeight();
-  const bool done =
-      kip::nbh::WalkBands(0, height, ElementsPerRow(*source) * (list.taps.size() + 1), progress, RowFraction(height),
-                          [&](uint32_t y0, uint32_t y1) {
-                            kip::nbh::SlotLease lease(slots);
-                            for (uint32_t y = y0; y < y1; ++y)
-                              kip::nbh::ConvolveRow(plane, list, static_cast<int>(y), lease.As<void>(),
-                                                    source->GetMemoryRow(y), result->GetMemoryRow(y), conversion);
-                          });
-  return done ? result.release() : nullptr;
+  const bool done = kip::nbh::WalkBands(0, height, ElementsPerRow(*source) * (list.taps.size() + 1), progress,
+                                        RowFraction(height), [&](uint32_t y0, uint32_t y1) {
+                                          kip::nbh::SlotLease lease(slots);
+                                          for (uint32_t y = y0; y < y1; ++y)
+                                            kip::nbh::ConvolveRow(plane, list, static_cast<int>(y), lease.As<void>(),
+                                                                  source->GetMemoryRow(y), result.Row(y), conversion);
+                                        });
+  return done ? result.image.release() : nullptr;
 }
 
 // The clamped mask neighbourhood of one value, in row-major order.
@@ -89,8 +123,8 @@ CKIPImage* RunRankFilter(const CKIPImage* source, const CKIPConvolutionKernel* m
     kip::ReportKernelTooLarge();
     return nullptr;
   }
-  ImagePtr result(source->Clone(false));
-  if (!result) return nullptr;
+  BlankCopy result(*source);
+  if (!result.image) return nullptr;
   kip::ResetAbort();
   kip::nbh::ScratchSlots slots;
   const bool square = m.IsSquare3();
@@ -102,21 +136,21 @@ CKIPImage* RunRankFilter(const CKIPImage* source, const CKIPConvolutionKernel* m
     if (square) {
       for (uint32_t y = y0; y < y1; ++y) {
         if (kind == Rank::Median)
-          kip::rank::Square3Row<false>(plane, static_cast<int>(y), result->GetMemoryRow(y));
+          kip::rank::Square3Row<false>(plane, static_cast<int>(y), result.Row(y));
         else
-          kip::rank::Square3Row<true>(plane, static_cast<int>(y), result->GetMemoryRow(y));
+          kip::rank::Square3Row<true>(plane, static_cast<int>(y), result.Row(y));
       }
       return;
     }
     kip::nbh::SlotLease lease(slots);
     for (uint32_t y = y0; y < y1; ++y) {
       if (kind == Rank::Median)
-        kip::rank::MedianRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result->GetMemoryRow(y));
+        kip::rank::MedianRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result.Row(y));
       else
-        kip::rank::DespeckleRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result->GetMemoryRow(y));
+        kip::rank::DespeckleRow(plane, m, static_cast<int>(y), lease.As<void>(), 255, result.Row(y));
     }
   });
-  return done ? result.release() : nullptr;
+  return done ? result.image.release() : nullptr;
 }
 
 }  // namespace

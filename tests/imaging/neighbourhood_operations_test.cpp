@@ -58,6 +58,13 @@ void CompareEverywhere(const char* name, Run run, Reference reference) {
           EXPECT_EQ(result->GetWidth(), size.width);
           EXPECT_EQ(result->GetXResolution(), 300u);
           ASSERT_EQ(PlaneOfImage(*result), reference(before));
+          // The row padding is what a blank copy holds.
+          std::unique_ptr<CKIPImage> blank(source->Clone(false));
+          const UINT elements = size.width * (bits == 24 ? 3 : 1);
+          for (UINT y = 0; y < size.height; ++y)
+            ASSERT_EQ(0, memcmp(result->GetMemoryRow(y) + elements, blank->GetMemoryRow(y) + elements,
+                                result->GetStride() - elements));
+          EXPECT_EQ(result->IsGrayPalette(), bits == 8);
           EXPECT_EQ(PlaneOfImage(*source), before);
         }
   }
@@ -170,9 +177,9 @@ TEST_F(Neighbourhood, StatedEdgeCases) {
   // A single bright pixel on a flat background goes; a flat image stays.
   std::unique_ptr<CKIPImage> flat = MakeRandomImage(9, 9, 8, 1, {40});
   flat->GetMemoryRow(4)[4] = 250;
-  CKIPConvolutionKernel mask;
-  ASSERT_TRUE(mask.MakeIdentity(3, 3));
-  std::unique_ptr<CKIPImage> despeckled(DespeckleImage(flat.get(), &mask, nullptr));
+  CKIPConvolutionKernel mask3;
+  ASSERT_TRUE(mask3.MakeIdentity(3, 3));
+  std::unique_ptr<CKIPImage> despeckled(DespeckleImage(flat.get(), &mask3, nullptr));
   EXPECT_EQ(PlaneOfImage(*despeckled), PlaneOfImage(*MakeRandomImage(9, 9, 8, 1, {40})));
 
   // Sharpen kernels sum to 0 up to rounding: a flat level v gives v or v - 1.
@@ -192,6 +199,20 @@ TEST_F(Neighbourhood, StatedEdgeCases) {
   EXPECT_EQ(PlaneOfImage(*copy), PlaneOfImage(*noise));
   EXPECT_TRUE(copy->IsGrayPalette());
   EXPECT_EQ(copy->GetName(), "random");
+  // A blank copy carries what Clone carries.
+  noise->SetSourceFormat(3);
+  noise->SetDrawFlipped(true);
+  noise->SetExtraWords(5, 6);
+  CKIPConvolutionKernel mask;
+  mask.MakeIdentity(5, 5);
+  ImagePtr results[] = {ImagePtr(ConvolveImage(noise.get(), &fresh, nullptr)),
+                        ImagePtr(RemoveNoiseMedian(noise.get(), &mask, nullptr))};
+  for (const ImagePtr& result : results) {
+    EXPECT_EQ(result->GetSourceFormat(), 3u);
+    EXPECT_TRUE(result->GetDrawFlipped());
+    EXPECT_EQ(result->GetExtraWord2(), 6u);
+    EXPECT_EQ(result->GetYResolution(), 200u);
+  }
 }
 
 TEST_F(Neighbourhood, RefusesWhatItCannotWorkOn) {
