@@ -27,8 +27,8 @@ auto RowFraction(uint32_t height) {
   return [height](uint32_t s) { return static_cast<double>(s) / static_cast<double>(height); };
 }
 
-// The source's geometry, bits and resolutions; every value is then written
-// by the operation, so only the padding is copied.
+// The source's geometry, bits and resolutions, with its values, or with its
+// row padding only when the operation writes every value itself.
 Image16Ptr MakeResult(const CKIPImage16Bit& source, bool copyValues) {
   Image16Ptr result(new (std::nothrow) CKIPImage16Bit);
   if (!result || !result->CreateFrom(&source, copyValues)) return nullptr;

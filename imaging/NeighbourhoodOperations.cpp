@@ -38,8 +38,8 @@ auto RowFraction(uint32_t height) {
 }
 
 // What Clone(false) makes, a blank copy, without filling the pixels white
-// first: the operations write every pixel themselves, and the row padding
-// (filled by WriteRow's caller) as Clone(false) would leave it.
+// first: the operations write every pixel themselves, and Row fills the
+// row's padding white as Clone(false) would.
 struct BlankCopy {
   ImagePtr image;
   BYTE white = 0xFF;
@@ -71,7 +71,8 @@ struct BlankCopy {
   }
 };
 
-// The convolution walk with the given conversion of the sums.
+// The convolution walk: trunc(clamp(sum x factor, 0, 255)), plus the source
+// value before the clamp when addSource.
 CKIPImage* RunConvolution(const CKIPImage* source, const kip::nbh::TapList& list, bool addSource,
                           ImageProgressCallback progress) {
   BlankCopy result(*source);
