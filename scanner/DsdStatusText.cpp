@@ -29,3 +29,13 @@ CString DsdStatusText(long code) {
   if (code >= 1 && code <= static_cast<long>(std::size(texts))) return Translate(texts[code - 1]);
   return FormatTranslated("Unknown error (%ld).", code);
 }
+
+CString DsdHardwareStatusText(long status) {
+  switch (status) {
+    case 7: return Translate("Hardware initialized");
+    case 8: return Translate("Hardware disconnected!");
+    case 9: return Translate("Hardware connected");
+    case 12: return Translate("Plate inserted");
+    default: return Translate("Unknown status reported by hardware");
+  }
+}

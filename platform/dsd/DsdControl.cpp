@@ -374,7 +374,8 @@ void DsdControl::EnsureTimerWindow() {
     if (!m_timerWindow) return;
     SetWindowLongPtrA(m_timerWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
-  SetTimer(m_timerWindow, kTimerId, kTimerPeriodMs, nullptr);
+  // The timer runs only while the scanner has events to come.
+  if (m_scanner.HasPendingEvents()) SetTimer(m_timerWindow, kTimerId, kTimerPeriodMs, nullptr);
 }
 
 LRESULT CALLBACK DsdControl::TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -393,6 +394,7 @@ void DsdControl::OnTimer() {
       FireEvent(static_cast<DISPID>(event.kind), event.value);
   } catch (...) {
   }
+  if (m_timerWindow && !m_scanner.HasPendingEvents()) KillTimer(m_timerWindow, kTimerId);
   Release();
 }
 

@@ -110,6 +110,8 @@ int32_t PlateScanner::SetOpenMode(int32_t mode, uint64_t nowMs) {
   if (m_script.disconnectDelayMs >= 0)
     Schedule(nowMs + static_cast<uint64_t>(m_script.disconnectDelayMs), EventKind::HardwareStatus,
              kStatusDisconnected);
+  if (m_script.reconnectDelayMs >= 0)
+    Schedule(nowMs + static_cast<uint64_t>(m_script.reconnectDelayMs), EventKind::HardwareStatus, kStatusConnected);
   return kCodeSuccess;
 }
 
@@ -179,6 +181,7 @@ std::vector<PendingEvent> PlateScanner::Tick(uint64_t nowMs) {
   for (const PendingEvent& event : due) {
     if (event.kind == EventKind::HardwareStatus) {
       if (event.value == kStatusDisconnected) m_connected = false;
+      if (event.value == kStatusConnected) m_connected = true;
       if (event.value == kStatusPlateInserted) m_plateIn = true;
     } else {
       m_scanning = false;

@@ -41,6 +41,7 @@ public:
 
   // The events due at nowMs, in order; a scan that completes writes its file.
   std::vector<PendingEvent> Tick(uint64_t nowMs);
+  bool HasPendingEvents() const { return !m_pending.empty(); }
 
   // Calls as "Name(arguments)", one per call, for tests to check.
   const std::vector<std::string>& GetCallLog() const { return m_calls; }

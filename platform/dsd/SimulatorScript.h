@@ -4,6 +4,7 @@
 //
 //   plate=ms       plate inserted this long after the open (-1: never)
 //   disconnect=ms  hardware disconnected this long after the open (-1: never)
+//   reconnect=ms   hardware connected again this long after the open (-1: never)
 //   scan=ms        from activation to the image-done event
 //   width, height  size of the image written
 //   bits=8|12      8-bit BMP or raw 12-bit samples
@@ -29,6 +30,7 @@ namespace dsd {
 struct SimulatorScript {
   int plateDelayMs = 300;
   int disconnectDelayMs = -1;
+  int reconnectDelayMs = -1;
   int scanDelayMs = 50;
   int width = 480;
   int height = 640;

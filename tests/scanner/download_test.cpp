@@ -8,6 +8,7 @@
 
 #include "ScannerFixture.h"
 #include "filters/FilterList.h"
+#include "filters/Filters.h"
 #include "imaging/KIPImageHolder.h"
 #include "scanner/CapturePreferences.h"
 #include "support/WorkstationIdentity.h"
@@ -89,6 +90,20 @@ TEST_F(Download, FilteringOffLeavesThePixels) {
   ActiveFilterList.RemoveAll();
   ASSERT_TRUE(dib);
   EXPECT_EQ(MarkerCorner(ReadDib(dib.Get()), false), Corner::TopLeft);
+}
+
+TEST_F(Download, AFilterThatCannotRunFailsTheDownload) {
+  ActiveFilterList.RemoveAll();
+  const int index = ActiveFilterList.CreateFilter(kFilterResize);
+  ASSERT_GE(index, 0);
+  // Ten times 3300 square at 16 bits is past what an image may hold.
+  static_cast<CFilter_Resize*>(ActiveFilterList.GetAt(index))->factor = 10.0;
+  AssignLastErrorText("");
+  DibHandle dib(Capture("width=3300;height=3300;bits=12"));
+  ActiveFilterList.RemoveAll();
+  EXPECT_FALSE(dib) << "no image that claims to be filtered";
+  EXPECT_FALSE(GetLastErrorText().IsEmpty());
+  EXPECT_EQ(TransferEnds(), 1);
 }
 
 TEST_F(Download, TheFormatWordDecidesThePath) {

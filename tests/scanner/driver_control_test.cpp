@@ -47,6 +47,8 @@ TEST_F(DriverControl, EachStepOfTheOpenFailsWithItsCode) {
   }
   EXPECT_EQ(DsdStatusText(99), "Unknown error (99).");
   EXPECT_EQ(DsdStatusText(19), "A scanned plate is ready to be removed from the scanner.");
+  EXPECT_EQ(DsdHardwareStatusText(12), "Plate inserted");
+  EXPECT_EQ(DsdHardwareStatusText(10), "Unknown status reported by hardware");
 }
 
 TEST_F(DriverControl, CloseCountsNotOpenedAsClosed) {

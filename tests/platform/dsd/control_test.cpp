@@ -145,6 +145,23 @@ TEST_F(DsdControlTest, ScriptedCodesFailuresAndDisconnects) {
   EXPECT_EQ(control.ShowSetup(0), 1);
 }
 
+TEST_F(DsdControlTest, ReconnectedHardwareScansAgain) {
+  SetScript("plate=-1;disconnect=0;reconnect=40;scan=0");
+  ASSERT_EQ(Open(folder.Path(), folder.Path() + "\\Dxr.BMP"), 1);
+  ASSERT_TRUE(WaitForEvents(host, 3));
+  EXPECT_EQ(host.events[2].value, 9) << "hardware connected";
+  EXPECT_EQ(control.Activate(8192), 1);
+}
+
+TEST_F(DsdControlTest, AHostThatMakesTheControlItselfScriptsItThroughTheEnvironment) {
+  SetEnvironmentVariableA(dsd::kScriptVariable, "description=From the environment\\; really");
+  CDsd second;
+  ASSERT_TRUE(second.Create(nullptr, nullptr, 0, CRect(0, 0, 100, 100), &host, CDsd::ControlId + 1));
+  SetEnvironmentVariableA(dsd::kScriptVariable, nullptr);
+  EXPECT_EQ(second.GetDescription(), "From the environment; really");
+  EXPECT_EQ(control.GetDescription(), "Sevrin simulated phosphor-plate scanner") << "made before";
+}
+
 TEST(DsdPhantom, OnlyTheTopLeftMarkerReachesFullScale) {
   const int w = 60, h = 48;
   std::vector<uint16_t> p = dsd::RenderPhantom(w, h, 4095, 7);
