@@ -63,6 +63,10 @@ TEST_F(DriverControl, CloseCountsNotOpenedAsClosed) {
     EXPECT_EQ(driver->Close(&control), c.closed) << c.script;
     if (!c.closed) EXPECT_EQ(GetLastErrorText(), DsdStatusText(c.code)) << c.script;
   }
+  SetScript("plate=-1");
+  ASSERT_TRUE(driver->Open(&control));
+  EXPECT_TRUE(driver->Close(&control)) << "an open scanner closes with 1";
+  EXPECT_NE(CallLog().Find("CloseScanner()"), -1);
   CDsd noWindow;
   AssignLastErrorText("");
   EXPECT_TRUE(driver->Close(&noWindow));

@@ -145,6 +145,17 @@ TEST_F(DsdControlTest, ScriptedCodesFailuresAndDisconnects) {
   EXPECT_EQ(control.ShowSetup(0), 1);
 }
 
+TEST_F(DsdControlTest, AScanErrorComesAsTheImageDoneValueWithoutAFile) {
+  SetScript("plate=-1;scan=0;result=13");
+  const std::string file = folder.Path() + "\\Dxr.BMP";
+  ASSERT_EQ(Open(folder.Path(), file), 1);
+  ASSERT_EQ(control.Activate(8192), 1);
+  ASSERT_TRUE(WaitForEvents(host, 2));
+  EXPECT_EQ(host.events[1].id, CDsd::EventImageDone);
+  EXPECT_EQ(host.events[1].value, 13);
+  EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(DsdControlTest, ReconnectedHardwareScansAgain) {
   SetScript("plate=-1;disconnect=0;reconnect=40;scan=0");
   ASSERT_EQ(Open(folder.Path(), folder.Path() + "\\Dxr.BMP"), 1);
