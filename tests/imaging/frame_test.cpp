@@ -68,11 +68,20 @@ TEST_F(Frame, EveryColumnRunsExactlyOnceOnManyThreads) {
   for (int round = 0; round < 50; ++round)
     kip::ParallelFor(0, 1001, [&](uint32_t column) { hits[column].fetch_add(1); });
   for (auto& h : hits) ASSERT_EQ(h.load(), 50);
-  // Slow chunks leave the workers time to wake and take their share.
+  // Each chunk waits (for a loaded machine, generously) until a second thread
+  // has joined, so the workers have time to wake and take their share.
   kip::ParallelFor(0, 7, [&](uint32_t) {
-    Sleep(20);
-    std::lock_guard<std::mutex> guard(lock);
-    threads.insert(GetCurrentThreadId());
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      threads.insert(GetCurrentThreadId());
+    }
+    for (int waited = 0; waited < 10000; waited += 5) {
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        if (threads.size() > 1) return;
+      }
+      Sleep(5);
+    }
   });
   EXPECT_GT(threads.size(), 1u);
 }
