@@ -12,24 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "filters/FilterList.h"
 #include "imaging/GeometryOperations16.h"
 #include "imaging/KIPImage16Bit.h"
 
 namespace {
 
-constexpr UINT kWidth = 2000, kHeight = 2500, kBits = 12;
+using bench::NowMs;
 
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+constexpr UINT kWidth = 2000, kHeight = 2500, kBits = 12;
 
 // Median of runs after one warm-up; preparing the input is not timed.
 double Time(int runs, const std::function<void()>& prepare, const std::function<void()>& run) {

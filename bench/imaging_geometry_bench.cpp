@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "imaging/ColorTables.h"
 #include "imaging/GeometryOperations.h"
 #include "imaging/GeometryOperations16.h"
@@ -20,49 +21,17 @@
 
 namespace {
 
+using bench::NowMs;
+using bench::Median;
+
 constexpr UINT kWidth = 2000, kHeight = 2500, kBorder = 100;
 constexpr int kRuns = 15;
 
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Median of runs of one call; cleanup (deleting the result) is not timed.
 double Time(const std::function<void*()>& run, const std::function<void(void*)>& cleanup) {
-  cleanup(run());  // warm-up
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const double start = NowMs();
-    void* result = run();
-    times.push_back(NowMs() - start);
-    cleanup(result);
-  }
-  return Median(times);
+  return bench::TimeCalls(kRuns, run, cleanup);
 }
 
-// One memcpy of the pixels into a new block, as every operation writes a
-// new image: allocation and first touch of its pages are part of the copy.
-double CopyTime(const void* pixels, size_t bytes) {
-  return Time(
-      [&] {
-        void* target = std::malloc(bytes);
-        std::memcpy(target, pixels, bytes);
-        return target;
-      },
-      [](void* target) { std::free(target); });
-}
+double CopyTime(const void* pixels, size_t bytes) { return bench::CopyTime(pixels, bytes, kRuns); }
 
 // The same memcpy into a block already touched: the bare bandwidth.
 double WarmCopyTime(const void* pixels, size_t bytes) {

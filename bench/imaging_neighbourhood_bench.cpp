@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "imaging/ColorTables.h"
 #include "imaging/ConvolutionKernel.h"
 #include "imaging/KIPImage.h"
@@ -23,26 +24,13 @@
 
 namespace {
 
+using bench::NowMs;
+using bench::Median;
+
 constexpr UINT kWidth = 2000, kHeight = 2500;
 constexpr UINT kSizes[] = {3, 7, 15};
 // Only lines whose name holds this text run (all when empty).
 std::string g_filter;
-
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Median of runs of one call after a warm-up; deleting the result is not
 // timed. Slow calls run fewer times.
@@ -61,17 +49,7 @@ double Time(const std::function<void*()>& run, const std::function<void(void*)>&
   return Median(times);
 }
 
-// One memcpy of the pixels into a new block, as every operation writes a
-// new image: allocation and first touch of its pages are part of the copy.
-double CopyTime(const void* pixels, size_t bytes) {
-  return Time(
-      [&] {
-        void* target = std::malloc(bytes);
-        std::memcpy(target, pixels, bytes);
-        return target;
-      },
-      [](void* target) { std::free(target); });
-}
+double CopyTime(const void* pixels, size_t bytes) { return bench::CopyTime(pixels, bytes, 11); }
 
 bool Wanted(const std::string& name) { return g_filter.empty() || name.find(g_filter) != std::string::npos; }
 

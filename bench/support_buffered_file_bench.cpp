@@ -15,24 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "support/KSPBufferedFile.h"
 
 namespace {
 
+using bench::NowMs;
+
 constexpr int kFields = 1 << 20;              // 4 MB of u32 values
 constexpr int kBlockBytes = 3000 * 2000 * 2;  // one 16-bit frame
 constexpr int kRuns = 9;
-
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(const std::function<void()>& run) {
   run();  // warm-up: the file is in the cache for every timed run
