@@ -52,6 +52,31 @@ TEST(DisplayMap, ModeZeroBelowEightBitsAndAStretchOnAConstantImage) {
   EXPECT_GT(stretched->MapValue(1995, true), 245);
 }
 
+TEST(DisplayMap, ArgumentsPastTheirRangeAreHeldAtTheirBounds) {
+  // A peak window asked for more than every value stays inside the histogram
+  // and maps as the whole of it does, on the full path (6 bits) and the coarse one.
+  for (uint32_t bits : {6u, 12u}) {
+    SCOPED_TRACE(bits);
+    const uint32_t count = 1u << bits;
+    std::vector<uint16_t> values;
+    for (uint32_t v = 0; v < count; ++v) values.push_back(static_cast<uint16_t>(v));
+    values.insert(values.end(), count, static_cast<uint16_t>(count / 2));
+    const uint32_t height = static_cast<uint32_t>(values.size()) / 16;
+    CKIP16BitDisplayMap whole, over;
+    whole.Build(values.data(), 16, height, true, 0, 12, bits, 0, false, 0, 0, 0.0, 100);
+    over.Build(values.data(), 16, height, true, 0, 12, bits, 0, false, 0, 0, 0.0, 4000000000u);
+    for (uint32_t v = 0; v < count; ++v) ASSERT_EQ(over.MapValue(static_cast<uint16_t>(v), true),
+                                                   whole.MapValue(static_cast<uint16_t>(v), true)) << v;
+  }
+  // A shift of more than fifteen bits is fifteen; the effective bits stop at 16.
+  const std::vector<uint16_t> plain(16, 0x8000);
+  CKIP16BitDisplayMap shifted;
+  shifted.Build(plain.data(), 4, 4, true, 0, 0, 12, 40, false, 0, 0, 0.0, 0);
+  EXPECT_EQ(shifted.GetShift(), 15u);
+  EXPECT_EQ(shifted.GetEffectiveBits(), 16u);
+  EXPECT_EQ(shifted.MapValue(0x8000, true), 0);
+}
+
 TEST(GrayMakers, SixteenToEightAndRawBytesKeepTheirRowOrders) {
   Image16Ptr source = MakePattern16(5, 3, 6, 8);
   ImagePtr image(ConvertImage16To8Default(source.get()));
