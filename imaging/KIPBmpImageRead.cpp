@@ -3,23 +3,13 @@
 #include <cstring>
 
 #include "support/KSPBufferedFile.h"
+#include "support/KSPEscapeChecker.h"
 #include "support/MessageBoxes.h"
 #include "support/Translator.h"
 
 namespace {
 
 constexpr uint32_t kNegativeHeight = 2000000000;
-
-// The Escape key pressed since the last test, counted only while this
-// process has the foreground: a key typed into another program is not ours.
-bool EscapePressedHere() {
-  const bool pressed = (GetAsyncKeyState(VK_ESCAPE) & 1) != 0;
-  if (!pressed) return false;
-  DWORD process = 0;
-  HWND foreground = GetForegroundWindow();
-  if (foreground) GetWindowThreadProcessId(foreground, &process);
-  return process == GetCurrentProcessId();
-}
 
 uint64_t FileRowBytes(uint32_t width, uint32_t bits) {
   const uint64_t bytes = bits == 1 ? (uint64_t{width} + 7) / 8 : uint64_t{width} * (bits / 8);
@@ -80,7 +70,7 @@ bool CKIPBmpImageRead::Read(const char* fileName, CKIPImage* dest, ImageProgress
   const uint32_t imageRowBytes = dest->GetStride() - dest->GetRowPadding();
   for (uint32_t r = 0; r < m_info.height; ++r) {
     if (!ReadRow(file, fileName, row)) return false;
-    if (EscapePressedHere()) {
+    if (EscapePressedInThisProcess()) {
       SetLastErrorText(3, "User abort");
       m_userAborted = 1;
       return false;

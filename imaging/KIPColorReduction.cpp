@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "support/KSPEscapeChecker.h"
 #include "support/Translator.h"
 
 struct CKIPColorReduction::Node {
@@ -25,15 +26,6 @@ namespace {
 using Node = CKIPColorReduction::Node;
 
 constexpr uint32_t kErrorLimit = 0x3FFFFFFF;
-
-// Escape pressed since the last test, while this process has the foreground.
-bool EscapePressedHere() {
-  if (!(GetAsyncKeyState(VK_ESCAPE) & 1)) return false;
-  DWORD process = 0;
-  HWND foreground = GetForegroundWindow();
-  if (foreground) GetWindowThreadProcessId(foreground, &process);
-  return process == GetCurrentProcessId();
-}
 
 bool High(const Node& node, int channel, uint8_t value) { return value > node.mid[channel]; }
 
@@ -142,7 +134,7 @@ bool CKIPColorReduction::BuildTree(const CKIPImage* image, RGBQUAD* table, uint3
       const uint8_t rgb[3] = {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
       Insert(m_root.get(), rgb, m_depth);
     }
-    if (EscapePressedHere()) {
+    if (EscapePressedInThisProcess()) {
       SetLastErrorText(3, "User abort");
       return false;
     }
@@ -219,7 +211,7 @@ bool CKIPColorReduction::Map(const CKIPImage* src, CKIPImage* dst, ImageProgress
       }
       out[x] = static_cast<BYTE>(node->paletteIndex);
     }
-    if (EscapePressedHere()) {
+    if (EscapePressedInThisProcess()) {
       SetLastErrorText(3, "User abort");
       return false;
     }

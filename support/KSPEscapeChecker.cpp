@@ -18,3 +18,11 @@ uint32_t CKSPEscapeChecker::CheckForEscape() {
   for (const MSG& m : kept) PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
   return m_abort;
 }
+
+bool EscapePressedInThisProcess() {
+  if (!(GetAsyncKeyState(VK_ESCAPE) & 1)) return false;
+  DWORD process = 0;
+  HWND foreground = GetForegroundWindow();
+  if (foreground) GetWindowThreadProcessId(foreground, &process);
+  return process == GetCurrentProcessId();
+}

@@ -19,3 +19,8 @@ private:
 };
 
 extern CKSPEscapeChecker GlobalEscapeChecker;
+
+// For loops that read no messages: Escape pressed since the last call, counted
+// only while this process has the foreground, since the key state is
+// system-wide and a key typed into another program is not ours.
+bool EscapePressedInThisProcess();
