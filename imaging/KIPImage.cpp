@@ -279,15 +279,9 @@ void CKIPImage::BuildColorTable(RGBQUAD* table, UINT entries) const {
   if (m_palette) std::memcpy(table, m_palette.get(), sizeof(RGBQUAD) * std::min(entries, m_paletteCount));
 }
 
-bool CKIPImage::MakeSection() {
-  DeleteSection();
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  if (screen) ReleaseDC(nullptr, screen);
-  if (!memory) return false;
-  const UINT entries = ColorTableEntries();
-  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * entries);
-  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+// A bottom-up header of this image's size, depth and resolution; the table
+// size is the caller's.
+void CKIPImage::FillInfoHeader(BITMAPINFOHEADER* header) const {
   header->biSize = sizeof(BITMAPINFOHEADER);
   header->biWidth = static_cast<LONG>(m_width);
   header->biHeight = static_cast<LONG>(m_height);
@@ -299,6 +293,18 @@ bool CKIPImage::MakeSection() {
   GetPelsPerMeter(&ppmX, &ppmY);
   header->biXPelsPerMeter = static_cast<LONG>(ppmX);
   header->biYPelsPerMeter = static_cast<LONG>(ppmY);
+}
+
+bool CKIPImage::MakeSection() {
+  DeleteSection();
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  if (screen) ReleaseDC(nullptr, screen);
+  if (!memory) return false;
+  const UINT entries = ColorTableEntries();
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * entries);
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  FillInfoHeader(header);
   BuildColorTable(reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER)), entries);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
@@ -606,17 +612,7 @@ HGLOBAL CKIPImage::CreatePackedDIB(const RGBQUAD* paletteOverride, UINT count) c
     return nullptr;
   }
   auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
-  header->biSize = sizeof(BITMAPINFOHEADER);
-  header->biWidth = static_cast<LONG>(m_width);
-  header->biHeight = static_cast<LONG>(m_height);
-  header->biPlanes = 1;
-  header->biBitCount = static_cast<WORD>(m_bitsPerPixel);
-  header->biCompression = BI_RGB;
-  header->biSizeImage = m_imageSize;
-  UINT ppmX = 0, ppmY = 0;
-  GetPelsPerMeter(&ppmX, &ppmY);
-  header->biXPelsPerMeter = static_cast<LONG>(ppmX);
-  header->biYPelsPerMeter = static_cast<LONG>(ppmY);
+  FillInfoHeader(header);
   header->biClrUsed = colors;
   header->biClrImportant = colors;
   if (colors) std::memcpy(block + sizeof(BITMAPINFOHEADER), table, 4u * colors);

@@ -184,6 +184,7 @@ private:
   void FillWhite();
   UINT ColorTableEntries() const;
   void BuildColorTable(RGBQUAD* table, UINT entries) const;
+  void FillInfoHeader(BITMAPINFOHEADER* header) const;
 
   UINT m_sourceFormat = 0;
   CString m_name;
