@@ -102,14 +102,7 @@ RECT CKLPLayout::GetBounds() const {
   RECT bounds = {0, 0, 0, 0};
   for (int i = 0; i < m_tiles.GetSize(); ++i) {
     const RECT& r = m_tiles[i]->m_rect;
-    if (i == 0) {
-      bounds = r;
-      continue;
-    }
-    bounds.left = std::min(bounds.left, r.left);
-    bounds.top = std::min(bounds.top, r.top);
-    bounds.right = std::max(bounds.right, r.right);
-    bounds.bottom = std::max(bounds.bottom, r.bottom);
+    bounds = i == 0 ? r : CombineBounds(bounds, r);
   }
   return bounds;
 }

@@ -40,14 +40,7 @@ RECT RowBounds(const Row& row) {
   RECT bounds = {0, 0, 0, 0};
   for (size_t i = 0; i < row.m_cells.size(); ++i) {
     const RECT& r = row.m_cells[i]->m_rect;
-    if (i == 0) {
-      bounds = r;
-      continue;
-    }
-    bounds.left = std::min(bounds.left, r.left);
-    bounds.top = std::min(bounds.top, r.top);
-    bounds.right = std::max(bounds.right, r.right);
-    bounds.bottom = std::max(bounds.bottom, r.bottom);
+    bounds = i == 0 ? r : CombineBounds(bounds, r);
   }
   return bounds;
 }

@@ -78,3 +78,8 @@ CString GetLayoutTileToolTipText(const CKLPLayoutTile* tile, const TeethSet& dis
   }
   return text;
 }
+
+RECT CombineBounds(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}

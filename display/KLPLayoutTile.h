@@ -47,6 +47,9 @@ public:
   std::uint32_t m_trailing2 = 0;
 };
 
+// The smallest rectangle that holds both; an empty one still counts.
+RECT CombineBounds(const RECT& a, const RECT& b);
+
 // Describes a shot for its tool tip; the capture flow installs one.
 using LayoutTileDescriber = CString* (*)(CString* result, const CKLPLayoutTile* tile);
 
