@@ -1,11 +1,13 @@
 #include "support/KSPIDGenerator.h"
 
+#include "app/InitOrder.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
 
-CKSPIDGenerator ImageIdGenerator;
-CKSPIDGenerator TimerIdGenerator;
+CKSPIDGenerator ImageIdGenerator SEVRIN_INIT_ORDER(kInitOrderIdGenerator);
+CKSPIDGenerator TimerIdGenerator SEVRIN_INIT_ORDER(kInitOrderTimerIds);
 
 CKSPIDGenerator::CKSPIDGenerator() {
   if (!InitializeCriticalSectionAndSpinCount(&m_lock, 0))
