@@ -6,8 +6,8 @@
 
 #include "framework/CString.h"
 
-// extension with its dot (".txt"); true once the type name was found, with
-// or without an icon specification ("path,index" or a bare path).
+// The extension comes with its dot (".txt"); true once the type name was
+// found, with or without an icon ("path,index" or a bare path).
 bool GetFileTypeInfoForExtension(const char* extension, CString* typeName, CString* iconSpec);
 // Puts the dot in front when missing and upper-cases the extension first.
 bool GetFileTypeInfo(const char* extension, CString* typeName, CString* iconSpec);
