@@ -1,7 +1,6 @@
 #include "imaging/KIPImage.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -65,27 +64,19 @@ UINT ImageStride(UINT width, UINT bitsPerPixel) {
 
 CKIPImage::CKIPImage() = default;
 
-CKIPImage::~CKIPImage() {
-  DeleteSection();
-  FreeExtraBuffer();
-}
+CKIPImage::~CKIPImage() { DeleteSection(); }
 
 void CKIPImage::Destroy() {
   m_palette.reset();
   DeleteSection();
-  FreeExtraBuffer();
+  m_extra.Clear();
   m_name.Empty();
-  m_extraText.Empty();
   ClearFields();
 }
 
 void CKIPImage::ClearFields() {
   m_sourceFormat = 0;
   m_sourceFileSize = 0;
-  m_extraBuffer = nullptr;
-  m_extraSize = 0;
-  m_extraWord1 = 0;
-  m_extraWord2 = 0;
   m_width = 0;
   m_height = 0;
   m_xResolution = 0;
@@ -101,11 +92,6 @@ void CKIPImage::DeleteSection() {
   if (m_bitmap) DeleteObject(m_bitmap);
   m_bitmap = nullptr;
   m_bits = nullptr;
-}
-
-void CKIPImage::FreeExtraBuffer() {
-  if (m_extraOwned && m_extraBuffer) std::free(m_extraBuffer);
-  m_extraBuffer = nullptr;
 }
 
 CString CKIPImage::GetLastErrorText() const { return ::GetLastErrorText(); }
@@ -127,8 +113,8 @@ CKIPImage* CKIPImage::Clone(bool copyPixels) const {
   if (copyPixels && m_bits) std::memcpy(clone->m_bits, m_bits, m_imageSize);
   clone->m_sourceFormat = m_sourceFormat;
   clone->m_drawFlipped = m_drawFlipped;
-  clone->m_extraWord1 = m_extraWord1;
-  clone->m_extraWord2 = m_extraWord2;
+  clone->m_extra.word1 = m_extra.word1;
+  clone->m_extra.word2 = m_extra.word2;
   return clone.release();
 }
 
@@ -165,35 +151,15 @@ void CKIPImage::MoveFrom(CKIPImage* src, bool deleteSrc) {
   m_imageSize = src->m_imageSize;
   m_bitmap = src->m_bitmap;
   m_bits = src->m_bits;
-  m_extraText = src->m_extraText;
-  m_extraBuffer = src->m_extraBuffer;
-  m_extraSize = src->m_extraSize;
-  m_extraOwned = src->m_extraOwned;
-  m_extraWord1 = src->m_extraWord1;
-  m_extraWord2 = src->m_extraWord2;
+  m_extra.TakeFrom(src->m_extra);
   src->m_bitmap = nullptr;
   src->m_bits = nullptr;
-  src->m_extraBuffer = nullptr;
   if (deleteSrc) delete src;
 }
 
 void CKIPImage::MoveExtraDataFrom(CKIPImage* src) {
   if (!src) return;
-  FreeExtraBuffer();
-  m_extraText = src->m_extraText;
-  m_extraBuffer = src->m_extraBuffer;
-  m_extraSize = src->m_extraSize;
-  m_extraOwned = src->m_extraOwned;
-  m_extraWord1 = src->m_extraWord1;
-  m_extraWord2 = src->m_extraWord2;
-  src->m_extraBuffer = nullptr;
-}
-
-void CKIPImage::SetExtraBuffer(void* buffer, UINT size, bool owned) {
-  FreeExtraBuffer();
-  m_extraBuffer = buffer;
-  m_extraSize = size;
-  m_extraOwned = owned ? 1 : 0;
+  m_extra.TakeFrom(src->m_extra);
 }
 
 bool CKIPImage::CopyPixelsFrom(const CKIPImage* src) {

@@ -12,6 +12,7 @@
 
 #include "framework/CDC.h"
 #include "framework/CString.h"
+#include "imaging/KIPExtraData.h"
 
 struct ImageDescriptor {
   char name[1028];
@@ -106,15 +107,18 @@ public:
 
   // The extra-data block, carried for the owner. An owned buffer must come
   // from malloc; the image frees it with free.
-  const CString& GetExtraText() const { return m_extraText; }
-  void SetExtraText(const char* text) { m_extraText = text; }
-  void* GetExtraBuffer() const { return m_extraBuffer; }
-  UINT GetExtraSize() const { return m_extraSize; }
-  bool GetExtraOwned() const { return m_extraOwned != 0; }
-  void SetExtraBuffer(void* buffer, UINT size, bool owned);
-  UINT GetExtraWord1() const { return m_extraWord1; }
-  UINT GetExtraWord2() const { return m_extraWord2; }
-  void SetExtraWords(UINT word1, UINT word2) { m_extraWord1 = word1; m_extraWord2 = word2; }
+  const CString& GetExtraText() const { return m_extra.text; }
+  void SetExtraText(const char* text) { m_extra.text = text; }
+  void* GetExtraBuffer() const { return m_extra.buffer; }
+  UINT GetExtraSize() const { return m_extra.size; }
+  bool GetExtraOwned() const { return m_extra.owned != 0; }
+  void SetExtraBuffer(void* buffer, UINT size, bool owned) { m_extra.SetBuffer(buffer, size, owned); }
+  UINT GetExtraWord1() const { return m_extra.word1; }
+  UINT GetExtraWord2() const { return m_extra.word2; }
+  void SetExtraWords(UINT word1, UINT word2) {
+    m_extra.word1 = word1;
+    m_extra.word2 = word2;
+  }
 
   // Palette.
   UINT GetPaletteCount() const { return m_paletteCount; }
@@ -177,7 +181,6 @@ private:
   int BitBltToHDC(HDC dc, int x, int y, int width, int height, int srcX, int srcY) const;
   void ClearFields();
   void DeleteSection();
-  void FreeExtraBuffer();
   bool CreateSection(const char* name, UINT width, UINT height, UINT xdpi, UINT ydpi,
                      UINT bitsPerPixel);
   bool MakeSection();
@@ -202,12 +205,7 @@ private:
   UINT m_imageSize = 0;
   HBITMAP m_bitmap = nullptr;
   BYTE* m_bits = nullptr;
-  CString m_extraText;
-  void* m_extraBuffer = nullptr;
-  UINT m_extraSize = 0;
-  UINT m_extraOwned = 0;
-  UINT m_extraWord1 = 0;
-  UINT m_extraWord2 = 0;
+  CKIPExtraData m_extra;
 
 };
 

@@ -39,16 +39,7 @@ void CKIPImage16Bit::Destroy() {
   m_xResolution = m_yResolution = 0;
   m_bits = 0;
   m_ownsBuffer = 1;
-  FreeExtraBuffer();
-  m_extraText.Empty();
-  m_extraSize = 0;
-  m_extraOwned = 0;
-  m_extraWord1 = m_extraWord2 = 0;
-}
-
-void CKIPImage16Bit::FreeExtraBuffer() {
-  if (m_extraOwned && m_extraBuffer) std::free(m_extraBuffer);
-  m_extraBuffer = nullptr;
+  m_extra.Clear();
 }
 
 bool CKIPImage16Bit::CreateFrom(const CKIPImage16Bit* src, bool copyPixels) {
@@ -111,33 +102,13 @@ void CKIPImage16Bit::MoveFrom(CKIPImage16Bit* src) {
   m_yResolution = src->m_yResolution;
   m_bits = src->m_bits;
   m_ownsBuffer = src->m_ownsBuffer;
-  m_extraText = src->m_extraText;
-  m_extraBuffer = src->m_extraBuffer;
-  m_extraSize = src->m_extraSize;
-  m_extraOwned = src->m_extraOwned;
-  m_extraWord1 = src->m_extraWord1;
-  m_extraWord2 = src->m_extraWord2;
+  m_extra.TakeFrom(src->m_extra);
   src->m_ownsBuffer = 0;
-  src->m_extraBuffer = nullptr;
 }
 
 void CKIPImage16Bit::MoveExtraDataFrom(CKIPImage16Bit* src) {
   if (!src) return;
-  FreeExtraBuffer();
-  m_extraText = src->m_extraText;
-  m_extraBuffer = src->m_extraBuffer;
-  m_extraSize = src->m_extraSize;
-  m_extraOwned = src->m_extraOwned;
-  m_extraWord1 = src->m_extraWord1;
-  m_extraWord2 = src->m_extraWord2;
-  src->m_extraBuffer = nullptr;
-}
-
-void CKIPImage16Bit::SetExtraBuffer(void* buffer, UINT size, bool owned) {
-  FreeExtraBuffer();
-  m_extraBuffer = buffer;
-  m_extraSize = size;
-  m_extraOwned = owned ? 1 : 0;
+  m_extra.TakeFrom(src->m_extra);
 }
 
 bool CKIPImage16Bit::CopyPixelsFrom(const CKIPImage16Bit* src) {

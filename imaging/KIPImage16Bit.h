@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "framework/CString.h"
+#include "imaging/KIPExtraData.h"
 
 class CKIPImage16Bit {
 public:
@@ -65,18 +66,19 @@ public:
   bool GetOwnsBuffer() const { return m_ownsBuffer != 0; }
 
   // The extra-data block, carried for the owner (owned buffers are malloc blocks).
-  const CString& GetExtraText() const { return m_extraText; }
-  void SetExtraText(const char* text) { m_extraText = text; }
-  void* GetExtraBuffer() const { return m_extraBuffer; }
-  UINT GetExtraSize() const { return m_extraSize; }
-  void SetExtraBuffer(void* buffer, UINT size, bool owned);
-  UINT GetExtraWord1() const { return m_extraWord1; }
-  UINT GetExtraWord2() const { return m_extraWord2; }
-  void SetExtraWords(UINT word1, UINT word2) { m_extraWord1 = word1; m_extraWord2 = word2; }
+  const CString& GetExtraText() const { return m_extra.text; }
+  void SetExtraText(const char* text) { m_extra.text = text; }
+  void* GetExtraBuffer() const { return m_extra.buffer; }
+  UINT GetExtraSize() const { return m_extra.size; }
+  void SetExtraBuffer(void* buffer, UINT size, bool owned) { m_extra.SetBuffer(buffer, size, owned); }
+  UINT GetExtraWord1() const { return m_extra.word1; }
+  UINT GetExtraWord2() const { return m_extra.word2; }
+  void SetExtraWords(UINT word1, UINT word2) {
+    m_extra.word1 = word1;
+    m_extra.word2 = word2;
+  }
 
 private:
-  void FreeExtraBuffer();
-
   uint16_t* m_buffer = nullptr;
   UINT m_width = 0;
   UINT m_stride = 0;
@@ -85,10 +87,5 @@ private:
   UINT m_yResolution = 0;
   UINT m_bits = 0;
   UINT m_ownsBuffer = 1;
-  CString m_extraText;
-  void* m_extraBuffer = nullptr;
-  UINT m_extraSize = 0;
-  UINT m_extraOwned = 0;
-  UINT m_extraWord1 = 0;
-  UINT m_extraWord2 = 0;
+  CKIPExtraData m_extra;
 };
