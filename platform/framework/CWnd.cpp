@@ -23,6 +23,26 @@ bool IsImeClass(LPCSTR className) {
   return lstrcmpiA(className, "IME") == 0 || lstrcmpiA(className, "MSCTFIME UI") == 0;
 }
 
+CString ReadWindowText(HWND window) {
+  CString text;
+  int length = window ? ::GetWindowTextLengthA(window) : 0;
+  if (length <= 0) return text;
+  int copied = ::GetWindowTextA(window, text.GetBuffer(length), length + 1);
+  text.ReleaseBuffer(copied > 0 ? copied : 0);
+  return text;
+}
+
+// GWL_STYLE or GWL_EXSTYLE; FALSE when nothing changes.
+BOOL ModifyStyleBits(HWND window, int index, DWORD remove, DWORD add, UINT swpFlags) {
+  DWORD style = static_cast<DWORD>(::GetWindowLongA(window, index));
+  DWORD changed = (style & ~remove) | add;
+  if (changed == style) return FALSE;
+  ::SetWindowLongA(window, index, static_cast<LONG>(changed));
+  if (swpFlags)
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+  return TRUE;
+}
+
 }  // namespace
 
 struct WndAccess {
@@ -561,43 +581,16 @@ void CWnd::ScreenToClient(RECT* r) const {
   ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2);
 }
 
-CString CWnd::GetWindowText() const {
-  CString text;
-  int length = ::GetWindowTextLengthA(m_hWnd);
-  if (length <= 0) return text;
-  int copied = ::GetWindowTextA(m_hWnd, text.GetBuffer(length), length + 1);
-  text.ReleaseBuffer(copied > 0 ? copied : 0);
-  return text;
-}
+CString CWnd::GetWindowText() const { return ReadWindowText(m_hWnd); }
 
-CString CWnd::GetDlgItemText(int id) const {
-  HWND item = ::GetDlgItem(m_hWnd, id);
-  CString text;
-  int length = item ? ::GetWindowTextLengthA(item) : 0;
-  if (length <= 0) return text;
-  int copied = ::GetWindowTextA(item, text.GetBuffer(length), length + 1);
-  text.ReleaseBuffer(copied > 0 ? copied : 0);
-  return text;
-}
+CString CWnd::GetDlgItemText(int id) const { return ReadWindowText(::GetDlgItem(m_hWnd, id)); }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
-  DWORD style = GetStyle();
-  DWORD changed = (style & ~remove) | add;
-  if (changed == style) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(changed));
-  if (swpFlags)
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
-  return TRUE;
+  return ModifyStyleBits(m_hWnd, GWL_STYLE, remove, add, swpFlags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags) {
-  DWORD style = GetExStyle();
-  DWORD changed = (style & ~remove) | add;
-  if (changed == style) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(changed));
-  if (swpFlags)
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
-  return TRUE;
+  return ModifyStyleBits(m_hWnd, GWL_EXSTYLE, remove, add, swpFlags);
 }
 
 BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask) const {
