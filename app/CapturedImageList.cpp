@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/HostCallbacks.h"
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 #include "dicom/KxDicomImageWrapper.h"
 #include "imaging/KIPImage.h"
 

@@ -1,6 +1,6 @@
 #include "app/ConfigurationTEETHDEF.h"
 
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 
 #include <cstring>
 

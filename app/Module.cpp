@@ -1,8 +1,8 @@
 // The module's entry point and its application object.
 //
-// Program-wide objects are constructed in the order of app/InitOrder.h, or
+// Program-wide objects are constructed in the order of support/InitOrder.h, or
 // need no order: constant-initialised, or built on first use.
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 #include "app/SevrinApp.h"
 
 CSevrinApp theApp SEVRIN_INIT_ORDER(kInitOrderApplication);

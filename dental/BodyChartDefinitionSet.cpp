@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 #include "dental/KSPDefinitionReader.h"
 #include "support/Translator.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 #include "dental/KSPDefinitionReader.h"
 #include "dental/TeethSet.h"
 #include "support/Translator.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 #include "dicom/KxDicomModalityManager.h"
 #include "filters/Filters.h"
 #include "framework/CWaitCursor.h"

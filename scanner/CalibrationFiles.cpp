@@ -1,6 +1,6 @@
 #include "scanner/CalibrationFiles.h"
 
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 
 #include <algorithm>
 #include <cstdlib>

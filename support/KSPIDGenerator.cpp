@@ -1,6 +1,6 @@
 #include "support/KSPIDGenerator.h"
 
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,6 +1,6 @@
 #include "support/KSPProcess.h"
 
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 
 #include <shellapi.h>
 

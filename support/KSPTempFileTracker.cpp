@@ -1,6 +1,6 @@
 #include "support/KSPTempFileTracker.h"
 
-#include "app/InitOrder.h"
+#include "support/InitOrder.h"
 
 #include <windows.h>
 
