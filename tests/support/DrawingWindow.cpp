@@ -91,3 +91,4 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 }
 
 void SaveScreen(HWND, const char*) {}
+void SaveScreenArea(RECT, const char*) {}

@@ -49,3 +49,4 @@ bool SameColour(COLORREF a, COLORREF b, int tolerance = 8);
 // Until the UI test kit lands: waits with the queue pumped, and the screen.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
 void SaveScreen(HWND window, const char* state);
+void SaveScreenArea(RECT screenArea, const char* state);
