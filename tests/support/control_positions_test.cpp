@@ -3,6 +3,7 @@
 #include "DrawingWindow.h"
 #include "framework/Controls.h"
 #include "support/KWPControlPositionList.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(ControlPositionRules, EachFlagMovesItsEdge) {
 // A dialog-like window with a list, a help line below it and two buttons.
 class AnchoredDialog : public DrawingWindow {
 public:
-  AnchoredDialog() : DrawingWindow(60, 60, 400, 300) {
+  AnchoredDialog() : DrawingWindow(640, 60, 400, 300) {
     list.CreateEx(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT, CRect(0, 0, 10, 200), this, 1);
     help.CreateEx(0, "STATIC", "The help line stays below the list", WS_CHILD | WS_VISIBLE, CRect(5, 0, 255, 20),
                   this, 2);
@@ -124,14 +125,14 @@ TEST(ControlPositionList, FollowsTheParentAsItIsResized) {
   EXPECT_EQ(Text(dialog.Placed(dialog.help)), Text({5, 204, 255, 224}));
   EXPECT_EQ(Text(dialog.Placed(dialog.ok)), Text({310, 264, 390, 290}));
   EXPECT_EQ(Text(dialog.Placed(dialog.cancel)), Text({220, 264, 300, 290}));
-  SaveScreen(dialog.m_hWnd, "anchored_400x300");
+  uikit::SaveScreen(dialog.m_hWnd, "anchored_400x300");
 
   dialog.SetClientSize(560, 380);
   EXPECT_EQ(Text(dialog.Placed(dialog.list)), Text({5, 5, 555, 200}));
   EXPECT_EQ(Text(dialog.Placed(dialog.help)), Text({5, 204, 255, 224}));
   EXPECT_EQ(Text(dialog.Placed(dialog.ok)), Text({470, 344, 550, 370}));
   EXPECT_EQ(Text(dialog.Placed(dialog.cancel)), Text({380, 344, 460, 370}));
-  SaveScreen(dialog.m_hWnd, "anchored_560x380");
+  uikit::SaveScreen(dialog.m_hWnd, "anchored_560x380");
 }
 
 TEST(ControlPositionList, RepositionsOneControlOnlyAndSkipsMissingWindows) {

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "DrawingWindow.h"
-#include "TestWindow.h"
 #include "support/DrawingPrimitives.h"
 #include "support/KSPSelectionFrameBrush.h"
 #include "support/KSPTimer.h"
+#include "uikit/UiKit.h"
 
 namespace {
+
+using uikit::CaptureClient;
+using uikit::ColorNear;
+using uikit::Picture;
+using uikit::SaveScreen;
+
+// Clear of the corner where most windows of other tests appear.
+constexpr int kLeft = 700;
+constexpr int kTop = 60;
 
 const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kBlack = RGB(0, 0, 0);
@@ -14,52 +23,51 @@ const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 const COLORREF kGreen = RGB(0, 160, 0);
 
-// Draws straight into the shown client area, as a rubber band does.
-template <class Draw>
-void DrawOnScreen(DrawingWindow& window, Draw draw) {
-  CClientDC dc(&window);
-  draw(dc);
-  GdiFlush();
+void DrawBand(CDC& dc) {
+  DrawInvertedRectangle(&dc, 10, 10, 100, 70);
+  DrawInvertedLine(&dc, 0, 80, 120, 80);
 }
 
 TEST(InvertedDrawing, OutlinesInvertAndASecondPassRestores) {
-  DrawingWindow window(40, 40, 120, 90, [](CDC& dc) { dc.FillSolidRect(60, 0, 60, 90, kBlue); });
-  const ClientPixels before(window.m_hWnd);
-  {
-    CClientDC dc(&window);
-    HGDIOBJ brushBefore = GetCurrentObject(dc, OBJ_BRUSH);
-    ASSERT_NE(brushBefore, GetStockObject(NULL_BRUSH));
+  auto background = [](CDC& dc) { dc.FillSolidRect(60, 0, 60, 90, kBlue); };
+  DrawingWindow window(kLeft, kTop, 120, 90, background);
+  const Picture before = CaptureClient(window.m_hWnd);
+
+  window.SetPainter([&](CDC& dc) {
+    background(dc);
+    EXPECT_NE(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(NULL_BRUSH));
     dc.SetROP2(R2_COPYPEN);
     DrawInvertedRectangle(&dc, 10, 10, 100, 70);
     EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
     EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(NULL_BRUSH)) << "the null brush stays selected";
     DrawInvertedLine(&dc, 0, 80, 120, 80);
     EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
-  }
-  const ClientPixels once(window.m_hWnd);
-  EXPECT_TRUE(SameColour(once.At(30, 10), kBlack)) << "white under the top edge turns black";
-  EXPECT_TRUE(SameColour(once.At(80, 10), RGB(255, 255, 0))) << "blue turns yellow";
-  EXPECT_TRUE(SameColour(once.At(10, 40), kBlack));
-  EXPECT_TRUE(SameColour(once.At(99, 40), RGB(255, 255, 0))) << "the right edge is drawn at right - 1";
-  EXPECT_TRUE(SameColour(once.At(30, 40), kWhite)) << "the inside is left alone";
-  EXPECT_TRUE(SameColour(once.At(100, 40), kBlue)) << "nothing past the rectangle";
-  EXPECT_TRUE(SameColour(once.At(20, 80), kBlack));
-  EXPECT_TRUE(SameColour(once.At(20, 79), kWhite));
-  SaveScreen(window.m_hWnd, "inverted_band");
-
-  DrawOnScreen(window, [](CDC& dc) {
-    DrawInvertedRectangle(&dc, 10, 10, 100, 70);
-    DrawInvertedLine(&dc, 0, 80, 120, 80);
   });
-  EXPECT_TRUE(ClientPixels(window.m_hWnd) == before) << "drawing the band again erases it";
+  const Picture once = CaptureClient(window.m_hWnd);
+  EXPECT_TRUE(ColorNear(once.At(30, 10), kBlack)) << "white under the top edge turns black";
+  EXPECT_TRUE(ColorNear(once.At(80, 10), RGB(255, 255, 0))) << "blue turns yellow";
+  EXPECT_TRUE(ColorNear(once.At(10, 40), kBlack));
+  EXPECT_TRUE(ColorNear(once.At(99, 40), RGB(255, 255, 0))) << "the right edge is drawn at right - 1";
+  EXPECT_TRUE(ColorNear(once.At(30, 40), kWhite)) << "the inside is left alone";
+  EXPECT_TRUE(ColorNear(once.At(100, 40), kBlue)) << "nothing past the rectangle";
+  EXPECT_TRUE(ColorNear(once.At(20, 80), kBlack));
+  EXPECT_TRUE(ColorNear(once.At(20, 79), kWhite));
+  SaveScreen(window.m_hWnd, "band_drawn");
+
+  window.SetPainter([&](CDC& dc) {
+    background(dc);
+    DrawBand(dc);
+    DrawBand(dc);
+  });
+  const Picture twice = CaptureClient(window.m_hWnd);
+  EXPECT_TRUE(twice.pixels == before.pixels) << "drawing the band again erases it";
+  SaveScreen(window.m_hWnd, "band_erased");
   DrawInvertedRectangle(nullptr, 0, 0, 10, 10);
   DrawInvertedLine(nullptr, 0, 0, 10, 10);
 }
 
 TEST(PenRectangle, DotsAlternatePenAndBackgroundAndTheDCIsRestored) {
-  DrawingWindow window(40, 40, 100, 80);
-  {
-    CClientDC dc(&window);
+  DrawingWindow window(kLeft, kTop, 100, 80, [](CDC& dc) {
     dc.SetBkColor(kBlue);
     dc.SetBkMode(TRANSPARENT);
     HGDIOBJ penBefore = GetCurrentObject(dc, OBJ_PEN);
@@ -67,22 +75,22 @@ TEST(PenRectangle, DotsAlternatePenAndBackgroundAndTheDCIsRestored) {
     EXPECT_EQ(GetBkColor(dc), kBlue);
     EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
     EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), penBefore);
-  }
-  const ClientPixels pixels(window.m_hWnd);
+  });
+  const Picture pixels = CaptureClient(window.m_hWnd);
   for (int side = 0; side < 4; ++side) {
     int red = 0, green = 0, other = 0;
     for (int i = 12; i < 58; ++i) {
       const POINT p = side == 0 ? POINT{i, 10} : side == 1 ? POINT{90, i} : side == 2 ? POINT{i, 60} : POINT{10, i};
       const COLORREF c = pixels.At(p.x, p.y);
-      (SameColour(c, kRed) ? red : SameColour(c, kGreen) ? green : other)++;
+      (ColorNear(c, kRed) ? red : ColorNear(c, kGreen) ? green : other)++;
     }
     EXPECT_GT(red, 10) << "side " << side;
     EXPECT_GT(green, 10) << "gaps are opaque in the background colour, side " << side;
     EXPECT_EQ(other, 0) << "side " << side;
   }
-  EXPECT_TRUE(SameColour(pixels.At(50, 30), kWhite));
-  EXPECT_TRUE(SameColour(pixels.At(50, 9), kWhite));
-  EXPECT_TRUE(SameColour(pixels.At(91, 30), kWhite));
+  EXPECT_TRUE(ColorNear(pixels.At(50, 30), kWhite));
+  EXPECT_TRUE(ColorNear(pixels.At(50, 9), kWhite));
+  EXPECT_TRUE(ColorNear(pixels.At(91, 30), kWhite));
   SaveScreen(window.m_hWnd, "pen_rectangle");
   DrawPenRectangle(nullptr, 0, 0, 1, 1, kRed, kGreen, 1);
 }
@@ -93,17 +101,17 @@ TEST(ThickFrame, DrawsThicknessPlusOneRings) {
     int rings;
   };
   for (const Case c : {Case{0, 1}, Case{1, 2}, Case{3, 4}, Case{-1, 0}}) {
-    DrawingWindow window(40, 40, 80, 60, [c](CDC& dc) { DrawThickFrame(&dc, RECT{10, 10, 70, 50}, kRed, c.thickness); });
-    const ClientPixels pixels(window.m_hWnd);
+    DrawingWindow window(kLeft, kTop, 80, 60, [c](CDC& dc) { DrawThickFrame(&dc, RECT{10, 10, 70, 50}, kRed, c.thickness); });
+    const Picture pixels = CaptureClient(window.m_hWnd);
     for (int depth = 0; depth < c.rings; ++depth) {
-      EXPECT_TRUE(SameColour(pixels.At(10 + depth, 30), kRed)) << c.thickness << " left ring " << depth;
-      EXPECT_TRUE(SameColour(pixels.At(69 - depth, 30), kRed)) << c.thickness << " right ring " << depth;
-      EXPECT_TRUE(SameColour(pixels.At(40, 10 + depth), kRed)) << c.thickness << " top ring " << depth;
-      EXPECT_TRUE(SameColour(pixels.At(40, 49 - depth), kRed)) << c.thickness << " bottom ring " << depth;
+      EXPECT_TRUE(ColorNear(pixels.At(10 + depth, 30), kRed)) << c.thickness << " left ring " << depth;
+      EXPECT_TRUE(ColorNear(pixels.At(69 - depth, 30), kRed)) << c.thickness << " right ring " << depth;
+      EXPECT_TRUE(ColorNear(pixels.At(40, 10 + depth), kRed)) << c.thickness << " top ring " << depth;
+      EXPECT_TRUE(ColorNear(pixels.At(40, 49 - depth), kRed)) << c.thickness << " bottom ring " << depth;
     }
-    EXPECT_TRUE(SameColour(pixels.At(10 + c.rings, 30), kWhite)) << c.thickness;
-    EXPECT_TRUE(SameColour(pixels.At(9, 30), kWhite)) << c.thickness;
-    EXPECT_TRUE(SameColour(pixels.At(40, 50), kWhite)) << c.thickness;
+    EXPECT_TRUE(ColorNear(pixels.At(10 + c.rings, 30), kWhite)) << c.thickness;
+    EXPECT_TRUE(ColorNear(pixels.At(9, 30), kWhite)) << c.thickness;
+    EXPECT_TRUE(ColorNear(pixels.At(40, 50), kWhite)) << c.thickness;
     if (c.thickness == 3) SaveScreen(window.m_hWnd, "thick_frame");
   }
   DrawThickFrame(nullptr, RECT{0, 0, 5, 5}, kRed, 1);
@@ -119,10 +127,10 @@ bool ShowsFore(int x, int y, int phase) {
 
 // Every pixel of the one-pixel frame of r as the pattern gives it; the first
 // that differs, or an empty text.
-std::string FrameMismatch(const ClientPixels& pixels, RECT r, int phase, COLORREF fore, COLORREF back) {
+std::string FrameMismatch(const Picture& pixels, RECT r, int phase, COLORREF fore, COLORREF back) {
   auto check = [&](int x, int y) -> std::string {
     const COLORREF want = ShowsFore(x, y, phase) ? fore : back;
-    if (SameColour(pixels.At(x, y), want)) return "";
+    if (ColorNear(pixels.At(x, y), want)) return "";
     return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") phase " + std::to_string(phase);
   };
   for (int x = r.left; x < r.right; ++x) {
@@ -145,7 +153,7 @@ TEST(SelectionFrame, StripesFollowThePhaseAndTheColoursAreRestored) {
   CKSPSelectionFrameBrush brush;
   ASSERT_TRUE(brush.HasBrush());
   EXPECT_EQ(brush.GetPhase(), 0);
-  DrawingWindow window(40, 40, 100, 70);
+  DrawingWindow window(kLeft, kTop, 100, 70);
   for (int phase = 0; phase < 8; ++phase) {
     ASSERT_EQ(brush.GetPhase(), phase);
     window.SetPainter([&](CDC& dc) {
@@ -155,9 +163,9 @@ TEST(SelectionFrame, StripesFollowThePhaseAndTheColoursAreRestored) {
       EXPECT_EQ(GetTextColor(dc), kGreen);
       EXPECT_EQ(GetBkColor(dc), kBlue);
     });
-    const ClientPixels pixels(window.m_hWnd);
+    const Picture pixels = CaptureClient(window.m_hWnd);
     EXPECT_EQ(FrameMismatch(pixels, area, phase, kBlack, kWhite), "");
-    EXPECT_TRUE(SameColour(pixels.At(50, 30), kWhite)) << "only the frame is drawn";
+    EXPECT_TRUE(ColorNear(pixels.At(50, 30), kWhite)) << "only the frame is drawn";
     if (phase == 0) SaveScreen(window.m_hWnd, "selection_frame_phase0");
     if (phase == 3) SaveScreen(window.m_hWnd, "selection_frame_phase3");
     brush.AdvancePhase();
@@ -172,23 +180,23 @@ TEST(SelectionFrame, DrawsNothingOnceDestroyedAndCanBeMadeAgain) {
   brush.Destroy();
   EXPECT_FALSE(brush.HasBrush());
   EXPECT_EQ(brush.GetPhase(), 0);
-  DrawingWindow window(40, 40, 80, 60, [&](CDC& dc) { brush.DrawFrame(&dc, area); });
-  const ClientPixels blank(window.m_hWnd);
-  for (int x = 10; x < 70; ++x) ASSERT_TRUE(SameColour(blank.At(x, 10), kWhite)) << x;
+  DrawingWindow window(kLeft, kTop, 80, 60, [&](CDC& dc) { brush.DrawFrame(&dc, area); });
+  const Picture blank = CaptureClient(window.m_hWnd);
+  for (int x = 10; x < 70; ++x) ASSERT_TRUE(ColorNear(blank.At(x, 10), kWhite)) << x;
   brush.DrawFrame(nullptr, area);
 
   brush.Create(kRed, kBlue);
   ASSERT_TRUE(brush.HasBrush());
   window.Repaint();
-  EXPECT_EQ(FrameMismatch(ClientPixels(window.m_hWnd), area, 0, kRed, kBlue), "");
+  EXPECT_EQ(FrameMismatch(CaptureClient(window.m_hWnd), area, 0, kRed, kBlue), "");
   SaveScreen(window.m_hWnd, "selection_frame_recreated");
 }
 
 // Steps the frame on its timer as the image viewer does.
 class MarchingFrameWindow : public DrawingWindow {
 public:
-  explicit MarchingFrameWindow(RECT area)
-      : DrawingWindow(40, 40, 100, 70, [this](CDC& dc) { m_brush.DrawFrame(&dc, m_area); }), m_area(area) {
+  explicit MarchingFrameWindow(RECT area) : DrawingWindow(kLeft, kTop, 100, 70), m_area(area) {
+    SetPainter([this](CDC& dc) { m_brush.DrawFrame(&dc, m_area); });
     m_timer.Start(m_hWnd, SelectionFrameStepInterval());
   }
   void OnTimer(UINT_PTR id) override {
@@ -212,11 +220,10 @@ TEST(SelectionFrame, MarchesOnTheOwnersTimer) {
   SelectionFrameIntervalScope fast(5);
   MarchingFrameWindow window(RECT{8, 8, 92, 62});
   ASSERT_TRUE(window.m_timer.IsRunning());
-  ASSERT_TRUE(WaitUntil([&] { return window.m_steps == 3; }, 5000));
+  ASSERT_TRUE(uikit::WaitUntil([&] { return window.m_steps == 3; }, "three steps of the frame"));
   EXPECT_FALSE(window.m_timer.IsRunning());
   EXPECT_EQ(window.m_brush.GetPhase(), 3);
-  GdiFlush();
-  EXPECT_EQ(FrameMismatch(ClientPixels(window.m_hWnd), window.m_area, 3, kBlack, kWhite), "");
+  EXPECT_EQ(FrameMismatch(CaptureClient(window.m_hWnd), window.m_area, 3, kBlack, kWhite), "");
   SaveScreen(window.m_hWnd, "selection_frame_marched");
 }
 

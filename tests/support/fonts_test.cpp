@@ -6,6 +6,7 @@
 #include "support/DrawingPrimitives.h"
 #include "support/KSPFonts.h"
 #include "support/TextMeasuring.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST(Measuring, NothingToMeasureGivesZero) {
 }
 
 TEST(Measuring, AWindowMeasuresWithItsOwnDC) {
-  DrawingWindow window(40, 40, 200, 60);
+  DrawingWindow window(700, 60, 200, 60);
   SIZE measured{};
   MeasureWindowTextExtent(&measured, &window, "W");
   CClientDC dc(&window);
@@ -264,11 +265,11 @@ TEST(Measuring, AWindowMeasuresWithItsOwnDC) {
 }
 
 // The bounding box of the pixels that are not white inside the area.
-RECT InkBounds(const ClientPixels& pixels, RECT area) {
+RECT InkBounds(const uikit::Picture& pixels, RECT area) {
   RECT ink{area.right, area.bottom, area.left, area.top};
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
-      if (SameColour(pixels.At(x, y), RGB(255, 255, 255), 40)) continue;
+      if (uikit::ColorNear(pixels.At(x, y), RGB(255, 255, 255), 40)) continue;
       ink.left = std::min<LONG>(ink.left, x);
       ink.top = std::min<LONG>(ink.top, y);
       ink.right = std::max<LONG>(ink.right, x + 1);
@@ -284,7 +285,7 @@ TEST(WrappedText, DrawsTheBlockCentredAsAsked) {
   const RECT left{10, 10, 230, 150};
   const RECT right{250, 10, 470, 150};
   const char text[] = "Place the plate in the scanner";
-  DrawingWindow window(40, 40, 480, 160, [&](CDC& dc) {
+  DrawingWindow window(700, 60, 480, 160, [&](CDC& dc) {
     dc.FillSolidRect(&left, RGB(255, 255, 255));
     HGDIOBJ before = GetCurrentObject(dc, OBJ_FONT);
     DrawWrappedTextInRect(&dc, font.get(), left, text, true, true);
@@ -292,8 +293,8 @@ TEST(WrappedText, DrawsTheBlockCentredAsAsked) {
     DrawWrappedTextInRect(&dc, font.get(), right, text, false, false);
     DrawThickFrame(&dc, RECT{left.left - 1, left.top - 1, left.right + 1, left.bottom + 1}, RGB(192, 192, 192), 0);
   });
-  SaveScreen(window.m_hWnd, "wrapped_text");
-  const ClientPixels pixels(window.m_hWnd);
+  uikit::SaveScreen(window.m_hWnd, "wrapped_text");
+  const uikit::Picture pixels = uikit::CaptureClient(window.m_hWnd);
 
   const RECT centred = InkBounds(pixels, left);
   ASSERT_LT(centred.left, centred.right) << "text was drawn";

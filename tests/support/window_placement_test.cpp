@@ -11,6 +11,7 @@
 #include "support/TextMeasuring.h"
 #include "support/ToolTipPlacement.h"
 #include "support/WindowPlacement.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ TEST(DropTarget, KeepsEachWindowOnce) {
 }
 
 TEST(DropTarget, FindsTheListedWindowUnderAPointInListOrder) {
-  DrawingWindow under(100, 100, 200, 150);
-  DrawingWindow over(250, 150, 200, 150);  // overlaps the first at x 250-300, y 150-250
+  DrawingWindow under(700, 100, 200, 150);
+  DrawingWindow over(850, 150, 200, 150);  // overlaps the first at x 850-900, y 150-250
   const RECT u = WindowRect(under.m_hWnd);
   const RECT o = WindowRect(over.m_hWnd);
   CKWPDropTarget target;
@@ -89,8 +90,8 @@ TEST(DropTarget, FindsTheListedWindowUnderAPointInListOrder) {
 }
 
 TEST(DropTarget, AnyWindowEntryAnswersWhateverLiesUnderThePoint) {
-  DrawingWindow listed(100, 100, 200, 150);
-  DrawingWindow other(400, 100, 200, 150);
+  DrawingWindow listed(700, 100, 200, 150);
+  DrawingWindow other(950, 100, 200, 150);
   CKWPDropTarget target;
   target.Add(nullptr);
   target.Add(listed.m_hWnd);
@@ -98,6 +99,50 @@ TEST(DropTarget, AnyWindowEntryAnswersWhateverLiesUnderThePoint) {
   const POINT inside{r.left + 20, r.top + 20};
   EXPECT_EQ(target.HitTest(inside.x, inside.y), WindowFromPoint(inside));
   EXPECT_EQ(target.HitTest(inside.x, inside.y), other.m_hWnd);
+}
+
+// Runs its own drag with the mouse captured, as the thumbnail control and
+// the layout view do, and asks the drop target where the drag ended.
+class DragSource : public DrawingWindow {
+public:
+  DragSource(CKWPDropTarget& target) : DrawingWindow(700, 420, 120, 80), m_target(target) {}
+  void OnLButtonDown(UINT, CPoint) override { SetCapture(); }
+  void OnMouseMove(UINT flags, CPoint point) override {
+    if (GetCapture() == m_hWnd && (flags & MK_LBUTTON)) hovered.push_back(m_target.HitTestClient(m_hWnd, point.x, point.y));
+  }
+  void OnLButtonUp(UINT, CPoint point) override {
+    if (GetCapture() != m_hWnd) return;
+    ReleaseCapture();
+    dropped = m_target.HitTestClient(m_hWnd, point.x, point.y);
+    ++drops;
+  }
+
+  std::vector<HWND> hovered;
+  HWND dropped = nullptr;
+  int drops = 0;
+
+private:
+  CKWPDropTarget& m_target;
+};
+
+TEST(DropTarget, TellsTheOwnerOfADragWhereItEnds) {
+  CKWPDropTarget target;
+  DragSource source(target);
+  DrawingWindow bin(900, 420, 100, 80, [](CDC& dc) { dc.FillSolidRect(0, 0, 100, 80, RGB(255, 230, 200)); });
+  target.Add(bin.m_hWnd);
+  POINT onBin{950, 460};
+  ScreenToClient(source.m_hWnd, &onBin);
+  uikit::Drag(source.m_hWnd, POINT{20, 20}, onBin, 4);
+  ASSERT_EQ(source.drops, 1);
+  EXPECT_EQ(source.dropped, bin.m_hWnd);
+  ASSERT_FALSE(source.hovered.empty());
+  EXPECT_EQ(source.hovered.front(), nullptr) << "over the source itself, which is not listed";
+  EXPECT_EQ(source.hovered.back(), bin.m_hWnd);
+
+  bin.EnableWindow(FALSE);
+  uikit::Drag(source.m_hWnd, POINT{20, 20}, onBin, 2);
+  ASSERT_EQ(source.drops, 2);
+  EXPECT_EQ(source.dropped, nullptr) << "a disabled window takes no drop";
 }
 
 // Child windows of a parent, for z-order checks.
@@ -205,16 +250,22 @@ TEST(KeepRect, OnTheScreenAndOnAWindowsMonitor) {
 }
 
 TEST(FitToMonitor, FillsOrMaximises) {
-  CWnd window;
-  ASSERT_TRUE(window.CreateEx(0, PlainWindowClass(), "fit", WS_OVERLAPPEDWINDOW, CRect(30, 30, 230, 180), nullptr, 0));
+  // Filling the monitor shows and activates: inside a hidden parent the
+  // windows cover none of the other tests' windows meanwhile.
+  CWnd hidden, fill, maximise;
+  ASSERT_TRUE(hidden.CreateEx(0, PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+  ASSERT_TRUE(fill.CreateEx(0, PlainWindowClass(), "", WS_CHILD | WS_OVERLAPPEDWINDOW, CRect(5, 5, 50, 50), &hidden, 1));
+  ASSERT_TRUE(
+      maximise.CreateEx(0, PlainWindowClass(), "", WS_CHILD | WS_OVERLAPPEDWINDOW, CRect(5, 5, 50, 50), &hidden, 2));
   RECT monitor{};
-  GetWindowMonitorRect(&monitor, window.m_hWnd);
-  FitWindowToMonitor(&window, false);
-  EXPECT_EQ(Text(WindowRect(window.m_hWnd)), Text(monitor));
-  EXPECT_TRUE(window.IsWindowVisible());
-  EXPECT_FALSE(IsZoomed(window.m_hWnd));
-  FitWindowToMonitor(&window, true);
-  EXPECT_TRUE(IsZoomed(window.m_hWnd));
+  GetWindowMonitorRect(&monitor, fill.m_hWnd);
+  ASSERT_FALSE(IsRectEmpty(&monitor));
+  FitWindowToMonitor(&fill, false);
+  EXPECT_EQ(Text(RectIn(fill.m_hWnd, hidden.m_hWnd)), Text(monitor));
+  EXPECT_NE(fill.GetStyle() & WS_VISIBLE, 0u) << "and shown";
+  EXPECT_FALSE(IsZoomed(fill.m_hWnd));
+  FitWindowToMonitor(&maximise, true);
+  EXPECT_TRUE(IsZoomed(maximise.m_hWnd));
   FitWindowToMonitor(nullptr, true);
 }
 
@@ -234,7 +285,7 @@ TEST(Docking, TakesTheEdgeAndKeepsTheWindowsOwnWidthOrHeight) {
     EXPECT_EQ(Text(RectIn(bottom.m_hWnd, container.m_hWnd)), Text({0, 240, 400, 300})) << "call " << call;
   }
   container.UpdateWindow();
-  SaveScreen(container.m_hWnd, "docked");
+  uikit::SaveScreen(container.m_hWnd, "docked");
 
   DrawingWindow floating(600, 100, 90, 60);
   DockWindowRight(&container, &floating);
@@ -386,18 +437,18 @@ TEST(ToolTipPlacement, ARealTrackingTipShowsWhereItIsPlaced) {
   tool.lpszText = text;
   ASSERT_TRUE(SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)));
   SendMessageA(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000));
+  ASSERT_TRUE(uikit::WaitUntil([&] { return IsWindowVisible(tip) != FALSE; }, "the tip shows"));
 
   const RECT a = WindowRect(anchor.m_hWnd);
   PlaceToolTipNearWindow(tip, anchor.m_hWnd, false, a.left + 20, 0, nullptr);
   EXPECT_NEAR(WindowRect(tip).left, a.left + 20, 2);
   EXPECT_NEAR(WindowRect(tip).top, a.bottom + 2, 2);
-  SaveScreenArea(RECT{a.left - 10, a.top - 40, a.right + 10, a.bottom + 40}, "tool_tip_below");
+  uikit::SaveScreen(tip, "tool_tip_below");
 
   PlaceToolTipNearWindow(tip, anchor.m_hWnd, true, a.left + 20, 0, nullptr);
   EXPECT_NEAR(WindowRect(tip).left, a.left + 20, 2);
   EXPECT_NEAR(WindowRect(tip).top, a.top - 2 - 24, 2);
-  SaveScreenArea(RECT{a.left - 10, a.top - 40, a.right + 10, a.bottom + 40}, "tool_tip_above");
+  uikit::SaveScreen(tip, "tool_tip_above");
 
   TrackToolTipAt(tip, 600, 500);
   EXPECT_NEAR(WindowRect(tip).left, 610, 2);
