@@ -104,8 +104,8 @@ uint32_t FitFontPointSize(CDC* dc, RECT rect, const char* text, bool bold, const
   if (dc == nullptr || dc->m_hDC == nullptr) return 0;
   RECT measured = rect;
   {
-    std::unique_ptr<CFont> font = CreateFontAtSize(dc, MakePointSizeLogFont(face, kFitMeasureSize, bold, italic, quality),
-                                                   kFitMeasureSize);
+    const LOGFONTA description = MakePointSizeLogFont(face, kFitMeasureSize, bold, italic, quality);
+    std::unique_ptr<CFont> font = CreateFontAtSize(dc, description, kFitMeasureSize);
     if (font) {
       CDCSelection selection(*dc, *font);
       dc->DrawText(text != nullptr ? text : "", -1, &measured, DT_CALCRECT | DT_NOCLIP | (wrap ? DT_WORDBREAK : 0));

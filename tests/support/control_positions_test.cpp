@@ -85,7 +85,8 @@ TEST(ControlPositionRules, EachFlagMovesItsEdge) {
 class AnchoredDialog : public DrawingWindow {
 public:
   AnchoredDialog() : DrawingWindow(640, 60, 400, 300) {
-    list.CreateEx(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT, CRect(0, 0, 10, 200), this, 1);
+    list.CreateEx(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT, CRect(0, 0, 10, 200),
+                  this, 1);
     help.CreateEx(0, "STATIC", "The help line stays below the list", WS_CHILD | WS_VISIBLE, CRect(5, 0, 255, 20),
                   this, 2);
     ok.CreateEx(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 26), this, IDOK);

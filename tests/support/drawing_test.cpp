@@ -101,7 +101,8 @@ TEST(ThickFrame, DrawsThicknessPlusOneRings) {
     int rings;
   };
   for (const Case c : {Case{0, 1}, Case{1, 2}, Case{3, 4}, Case{-1, 0}}) {
-    DrawingWindow window(kLeft, kTop, 80, 60, [c](CDC& dc) { DrawThickFrame(&dc, RECT{10, 10, 70, 50}, kRed, c.thickness); });
+    DrawingWindow window(kLeft, kTop, 80, 60,
+                         [c](CDC& dc) { DrawThickFrame(&dc, RECT{10, 10, 70, 50}, kRed, c.thickness); });
     const Picture pixels = CaptureClient(window.m_hWnd);
     for (int depth = 0; depth < c.rings; ++depth) {
       EXPECT_TRUE(ColorNear(pixels.At(10 + depth, 30), kRed)) << c.thickness << " left ring " << depth;
@@ -217,14 +218,17 @@ public:
 
 TEST(SelectionFrame, MarchesOnTheOwnersTimer) {
   EXPECT_EQ(SelectionFrameStepInterval(), 100u);
-  SelectionFrameIntervalScope fast(5);
-  MarchingFrameWindow window(RECT{8, 8, 92, 62});
-  ASSERT_TRUE(window.m_timer.IsRunning());
-  ASSERT_TRUE(uikit::WaitUntil([&] { return window.m_steps == 3; }, "three steps of the frame"));
-  EXPECT_FALSE(window.m_timer.IsRunning());
-  EXPECT_EQ(window.m_brush.GetPhase(), 3);
-  EXPECT_EQ(FrameMismatch(CaptureClient(window.m_hWnd), window.m_area, 3, kBlack, kWhite), "");
-  SaveScreen(window.m_hWnd, "selection_frame_marched");
+  {
+    SelectionFrameIntervalScope fast(5);
+    MarchingFrameWindow window(RECT{8, 8, 92, 62});
+    ASSERT_TRUE(window.m_timer.IsRunning());
+    ASSERT_TRUE(uikit::WaitUntil([&] { return window.m_steps == 3; }, "three steps of the frame"));
+    EXPECT_FALSE(window.m_timer.IsRunning());
+    EXPECT_EQ(window.m_brush.GetPhase(), 3);
+    EXPECT_EQ(FrameMismatch(CaptureClient(window.m_hWnd), window.m_area, 3, kBlack, kWhite), "");
+    SaveScreen(window.m_hWnd, "selection_frame_marched");
+  }
+  EXPECT_EQ(SelectionFrameStepInterval(), 100u) << "the interval comes back with the scope";
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ public:
   DragSource(CKWPDropTarget& target) : DrawingWindow(700, 420, 120, 80), m_target(target) {}
   void OnLButtonDown(UINT, CPoint) override { SetCapture(); }
   void OnMouseMove(UINT flags, CPoint point) override {
-    if (GetCapture() == m_hWnd && (flags & MK_LBUTTON)) hovered.push_back(m_target.HitTestClient(m_hWnd, point.x, point.y));
+    if (GetCapture() == m_hWnd && (flags & MK_LBUTTON))
+      hovered.push_back(m_target.HitTestClient(m_hWnd, point.x, point.y));
   }
   void OnLButtonUp(UINT, CPoint point) override {
     if (GetCapture() != m_hWnd) return;
@@ -254,9 +255,9 @@ TEST(FitToMonitor, FillsOrMaximises) {
   // windows cover none of the other tests' windows meanwhile.
   CWnd hidden, fill, maximise;
   ASSERT_TRUE(hidden.CreateEx(0, PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
-  ASSERT_TRUE(fill.CreateEx(0, PlainWindowClass(), "", WS_CHILD | WS_OVERLAPPEDWINDOW, CRect(5, 5, 50, 50), &hidden, 1));
-  ASSERT_TRUE(
-      maximise.CreateEx(0, PlainWindowClass(), "", WS_CHILD | WS_OVERLAPPEDWINDOW, CRect(5, 5, 50, 50), &hidden, 2));
+  const DWORD framedChild = WS_CHILD | WS_OVERLAPPEDWINDOW;
+  ASSERT_TRUE(fill.CreateEx(0, PlainWindowClass(), "", framedChild, CRect(5, 5, 50, 50), &hidden, 1));
+  ASSERT_TRUE(maximise.CreateEx(0, PlainWindowClass(), "", framedChild, CRect(5, 5, 50, 50), &hidden, 2));
   RECT monitor{};
   GetWindowMonitorRect(&monitor, fill.m_hWnd);
   ASSERT_FALSE(IsRectEmpty(&monitor));
