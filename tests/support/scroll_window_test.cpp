@@ -397,6 +397,24 @@ TEST_F(ScrollWindow, WindowRectangleForAClientRectangle) {
   EXPECT_EQ(CRect(border), CRect(expected));
 }
 
+TEST(NamedWindowClass, RegisteredOnceForThisModule) {
+  const char name[] = "SevrinTestNamedClass";
+  EXPECT_FALSE(IsNamedWindowClassRegistered(name));
+  HBRUSH brush = GetSysColorBrush(COLOR_WINDOW);
+  EXPECT_EQ(EnsureNamedWindowClass(name, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, nullptr, brush), name);
+  ASSERT_TRUE(IsNamedWindowClassRegistered(name));
+  EXPECT_EQ(EnsureNamedWindowClass(name, CS_OWNDC), name) << "a registered class is kept";
+  EXPECT_FALSE(RegisterNamedWindowClass(name, CS_OWNDC));
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), name, &wc));
+  EXPECT_EQ(wc.style, static_cast<UINT>(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS));
+  EXPECT_EQ(wc.hbrBackground, brush);
+  EXPECT_EQ(wc.hCursor, nullptr);
+  CWnd window;
+  EXPECT_TRUE(window.CreateEx(0, name, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+}
+
 // Answers the old wheel driver's question with its own count.
 LRESULT CALLBACK WheelDriverProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   static const UINT question = RegisterWindowMessageA("MSH_SCROLL_LINES_MSG");
