@@ -79,7 +79,6 @@ public:
   virtual bool IsBarVisible(UINT index) const;
   virtual UINT GetVisibleBarCount() const;
 
-  CWnd* GetHostWindow() const { return m_host; }
   const LOGFONTA& GetLabelFontDescription() const { return m_labelFontDescription; }
 
 private:

@@ -51,7 +51,6 @@ public:
 
   // The previous manager, after its bars are destroyed.
   CKSPStatusDisplayManagerBase* SetDisplayManager(CKSPStatusDisplayManagerBase* manager);
-  CKSPStatusDisplayManagerBase* GetDisplayManager() const { return m_manager; }
   void NotifyDisplayManager(UINT index, bool textChanged);
 
 private:

@@ -10,6 +10,7 @@
 #include "framework/CWnd.h"
 #include "support/KWPScrollWnd.h"
 #include "support/NamedWindowClass.h"
+#include "uikit/UiKit.h"
 
 void PrintTo(const CPoint& p, std::ostream* out) { *out << "(" << p.x << "," << p.y << ")"; }
 void PrintTo(const CSize& s, std::ostream* out) { *out << s.cx << " x " << s.cy; }
@@ -25,7 +26,7 @@ const COLORREF kOutside = RGB(0x40, 0x40, 0x40);
 // The content is a grid of 20-pixel cells, each coloured by its place, so a
 // pixel tells which part of the content is shown there.
 COLORREF ContentColour(int x, int y) {
-  return RGB((x / kCell) * 13 % 256, (y / kCell) * 7 % 256, 0x80 + (x / kCell + y / kCell) % 2 * 0x40);
+  return RGB((x / kCell) * 5 % 256, (y / kCell) * 3 % 256, 0x80 + (x / kCell + y / kCell) % 2 * 0x40);
 }
 
 // A scrolled window as the viewer makes one: it paints the content at the
@@ -91,10 +92,10 @@ protected:
     return CSize(r.Width(), r.Height());
   }
   CSize Bars() const { return CSize(GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)); }
-  POINT Limit() const {
+  CPoint Limit() const {
     CSize client = Client();
     CSize total = m_canvas.GetTotalSize();
-    return {std::max(0L, total.cx - client.cx), std::max(0L, total.cy - client.cy)};
+    return CPoint(std::max(0L, total.cx - client.cx), std::max(0L, total.cy - client.cy));
   }
 
   LRESULT Send(UINT message, UINT code, UINT position = 0) {
@@ -125,7 +126,21 @@ protected:
     }
   }
 
-  void Screen(const char*) {}
+  void Screen(const char* state) { uikit::SaveScreen(m_frame, state); }
+
+  // A press on the window's own scroll bar as the system takes it: the
+  // press in the frame starts the bar's tracking loop, which reads the
+  // moves and the release queued for it. Points in client coordinates.
+  void PressOnBar(POINT press, std::vector<POINT> moves = {}) {
+    for (POINT p : moves) m_canvas.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    POINT release = moves.empty() ? press : moves.back();
+    m_canvas.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+    POINT screen = press;
+    m_canvas.ClientToScreen(&screen);
+    LPARAM at = MAKELPARAM(screen.x, screen.y);
+    m_canvas.SendMessage(WM_NCLBUTTONDOWN, m_canvas.SendMessage(WM_NCHITTEST, 0, at), at);
+    m_canvas.UpdateWindow();
+  }
 
   CWnd m_frame;
   Canvas m_canvas;
@@ -205,7 +220,7 @@ TEST_F(ScrollWindow, SmallContentIsCentredWhenAsked) {
   EXPECT_EQ(Device(), CPoint(-50, -50));
   m_canvas.Invalidate();
   ExpectContentAt({-50, -50}, "centred");
-  Screen("centred");
+  Screen("small_content_centred");
   // Only the axis that fits is centred.
   SetContent(800, 300);
   EXPECT_EQ(Device(), CPoint(0, -((400 - Bars().cy - 300) / 2)));
@@ -213,11 +228,11 @@ TEST_F(ScrollWindow, SmallContentIsCentredWhenAsked) {
 
 TEST_F(ScrollWindow, ScrollCommandsMoveTheContent) {
   SetContent(2000, 1500);
-  POINT limit = Limit();
+  CPoint limit = Limit();
   struct Step {
     const char* name;
     UINT message, code, position;
-    POINT expected;
+    CPoint expected;
   } steps[] = {
       {"line down", WM_VSCROLL, SB_LINEDOWN, 0, {0, 10}},
       {"page down", WM_VSCROLL, SB_PAGEDOWN, 0, {0, 110}},
@@ -250,7 +265,7 @@ TEST_F(ScrollWindow, ScrollCommandsMoveTheContent) {
       EXPECT_EQ(m_canvas.hooks[0].dy, before.y - step.expected.y) << step.name;
     }
     ExpectContentAt(step.expected, step.name);
-    if (step.code == SB_BOTTOM) Screen("bottom");
+    if (step.message == WM_VSCROLL && step.code == SB_BOTTOM) Screen("at_the_bottom");
     before = Position();
   }
 }
@@ -259,47 +274,76 @@ TEST_F(ScrollWindow, TheWheelScrollsLinesUpToAPage) {
   struct Case {
     const char* name;
     UINT lines;
-    short delta;
-    UINT keys;
+    int clicks;  // away from the user is up
+    unsigned modifiers;
     int move;
   } cases[] = {
-      {"a notch down, 3 lines", 3, -120, 0, 30},
-      {"a notch up, 3 lines", 3, 120, 0, -30},
-      {"a third of a notch", 3, -40, 0, 10},
-      {"one line up is a line, not a page", 1, 120, 0, -10},
-      {"many lines down stop at a page", 50, -120, 0, 100},
-      {"many lines up stop at a page", 50, 120, 0, -100},
-      {"page per notch up", WHEEL_PAGESCROLL, 120, 0, -100},
-      {"page per notch down", WHEEL_PAGESCROLL, -240, 0, 100},
-      {"no lines", 0, -120, 0, 0},
-      {"with Ctrl", 3, 120, MK_CONTROL, 0},
-      {"with Shift", 3, -120, MK_SHIFT, 0},
+      {"a notch down, 3 lines", 3, -1, uikit::kNoModifiers, 30},
+      {"a notch up, 3 lines", 3, 1, uikit::kNoModifiers, -30},
+      {"one line up is a line, not a page", 1, 1, uikit::kNoModifiers, -10},
+      {"many lines down stop at a page", 50, -1, uikit::kNoModifiers, 100},
+      {"many lines up stop at a page", 50, 1, uikit::kNoModifiers, -100},
+      {"page per notch up", WHEEL_PAGESCROLL, 1, uikit::kNoModifiers, -100},
+      {"page per notch down", WHEEL_PAGESCROLL, -2, uikit::kNoModifiers, 100},
+      {"no lines", 0, -1, uikit::kNoModifiers, 0},
+      {"with Ctrl", 3, 1, uikit::kControl, 0},
+      {"with Shift", 3, -1, uikit::kShift, 0},
   };
   SetContent(2000, 1500);
   for (const Case& c : cases) {
     m_canvas.ScrollToDevicePosition(0, 500, false);
     m_canvas.hooks.clear();
     SetMouseScrollLines(c.lines);
-    LRESULT handled = Wheel(c.delta, c.keys);
-    EXPECT_EQ(handled != 0, c.move != 0) << c.name;
+    uikit::Wheel(m_canvas, {250, 200}, c.clicks, c.modifiers);
     EXPECT_EQ(Position(), CPoint(0, 500 + c.move)) << c.name;
     EXPECT_EQ(m_canvas.hooks.size(), c.move ? 2u : 0u) << c.name;
     ExpectContentAt({0, 500 + c.move}, c.name);
   }
-  // Without a vertical bar the wheel goes sideways; without bars it does nothing.
+  // A touch pad turns by parts of a notch: a third of one is a line here.
   SetMouseScrollLines(3);
+  m_canvas.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA / 3), 0);
+  EXPECT_EQ(Position(), CPoint(0, 510));
+  // A derived window learns whether the wheel was taken.
+  EXPECT_FALSE(m_canvas.OnMouseWheel(MK_CONTROL, -WHEEL_DELTA, CPoint(0, 0)));
+  EXPECT_TRUE(m_canvas.OnMouseWheel(0, -WHEEL_DELTA, CPoint(0, 0)));
+
+  // Without a vertical bar the wheel goes sideways; without bars it does nothing.
   SetContent(2000, 300);
   ASSERT_FALSE(HasBar(WS_VSCROLL));
-  EXPECT_TRUE(Wheel(-120));
+  uikit::Wheel(m_canvas, {250, 200}, -1);
   EXPECT_EQ(Position(), CPoint(30, 0));
   ExpectContentAt({30, 0}, "sideways");
   SetContent(300, 300);
-  EXPECT_FALSE(Wheel(-120));
+  EXPECT_FALSE(m_canvas.OnMouseWheel(0, -WHEEL_DELTA, CPoint(0, 0)));
+}
+
+TEST_F(ScrollWindow, TheBarScrollsByArrowTroughAndThumb) {
+  SetContent(600, 200000);
+  CSize client = Client();
+  int barX = client.cx + Bars().cx / 2;
+  int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  PressOnBar({barX, client.cy - arrow / 2});
+  EXPECT_EQ(Position(), CPoint(0, 10)) << "the down arrow scrolls a line";
+  PressOnBar({barX, client.cy - arrow - 4});
+  EXPECT_EQ(Position(), CPoint(0, 110)) << "the trough below the thumb scrolls a page";
+  ExpectContentAt({0, 110}, "after arrow and trough");
+
+  // Dragging the thumb far down goes past what 16 bits can hold.
+  SCROLLINFO info;
+  ASSERT_TRUE(m_canvas.GetScrollInfo(SB_VERT, &info, SIF_ALL));
+  m_canvas.hooks.clear();
+  PressOnBar({barX, arrow + 3}, {{barX, client.cy / 2}, {barX, client.cy - arrow - 20}});
+  int position = Position().y;
+  EXPECT_GT(position, 65535);
+  EXPECT_LT(position, Limit().y);
+  EXPECT_FALSE(m_canvas.hooks.empty());
+  ExpectContentAt({0, position}, "after the thumb drag");
+  Screen("thumb_dragged");
 }
 
 TEST_F(ScrollWindow, PositionsAreSetWithinTheLimits) {
   SetContent(2000, 1500);
-  POINT limit = Limit();
+  CPoint limit = Limit();
   CSize client = Client();
 
   m_canvas.ScrollToDevicePosition(300, 200, true);
@@ -317,7 +361,7 @@ TEST_F(ScrollWindow, PositionsAreSetWithinTheLimits) {
 
   // Centring on a point sets the positions only; the owner repaints.
   struct Case {
-    POINT point, expected;
+    CPoint point, expected;
   } cases[] = {
       {{1000, 750}, {1000 - client.cx / 2, 750 - client.cy / 2}},
       {{10, 10}, {0, 0}},
@@ -337,7 +381,7 @@ TEST_F(ScrollWindow, ResizingKeepsThePositionInRange) {
   SetContent(640, 500);
   Send(WM_VSCROLL, SB_BOTTOM);
   Send(WM_HSCROLL, SB_BOTTOM);
-  POINT limit = Limit();
+  CPoint limit = Limit();
   EXPECT_EQ(Position(), limit);
 
   // Taller: the limit shrinks and the position with it.

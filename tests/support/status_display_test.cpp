@@ -12,6 +12,7 @@
 #include "support/KSPStatusDisplayManager.h"
 #include "support/KSPStatusIndicator.h"
 #include "support/NamedWindowClass.h"
+#include "uikit/UiKit.h"
 
 void PrintTo(const CRect& r, std::ostream* out) {
   *out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
@@ -245,6 +246,24 @@ TEST(StatusIndicator, ProgressCallbacksReportIntoTheirSlots) {
 const int kStripWidth = 600;
 const int kStripHeight = 24;
 
+// A host as the manager needs one: the labels are drawn on its face, so it
+// has them drawn again whenever it paints.
+class StripHost : public CWnd {
+public:
+  void OnPaint() override {
+    {
+      CPaintDC dc(this);
+      CRect client;
+      GetClientRect(&client);
+      dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+    }
+    for (UINT index = 0; index < kStatusSlotCount; ++index) {
+      const KSPStatusBar* bar = GlobalStatusDisplayManager.GetBar(index);
+      if (bar->control && bar->control->IsWindowVisible()) GlobalStatusDisplayManager.RedrawBarLabel(index);
+    }
+  }
+};
+
 class StatusStrip : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -252,8 +271,7 @@ protected:
                                                 reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     ASSERT_TRUE(m_frame.CreateEx(0, frameClass, "status", WS_POPUP | WS_VISIBLE | WS_BORDER, CRect(20, 20, 660, 90),
                                  nullptr, 0));
-    CString stripClass = EnsureNamedWindowClass("SevrinTestStatusStrip", 0, nullptr,
-                                                reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    CString stripClass = EnsureNamedWindowClass("SevrinTestStatusStrip", 0);
     ASSERT_TRUE(m_strip.Create(stripClass, "", WS_CHILD | WS_VISIBLE,
                                CRect(10, 20, 10 + kStripWidth, 20 + kStripHeight), &m_frame, 100));
     manager().SetBarWidth(0);
@@ -289,25 +307,23 @@ protected:
     return dc.GetTextExtent(text, static_cast<int>(strlen(text))).cx;
   }
 
-  // Some pixel of the rectangle is dark: text was drawn there.
+  // Some pixel of the strip within the rectangle is dark: text is shown there.
   bool HasInk(const RECT& r) {
-    CClientDC dc(&m_strip);
+    uikit::Picture strip = uikit::CaptureClient(m_strip);
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) {
-        COLORREF c = GetPixel(dc, x, y);
-        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) return true;
+        COLORREF c = strip.At(x, y);
+        if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) return true;
       }
     return false;
   }
 
   COLORREF ControlPixel(UINT index, double along) {
-    CRect r;
-    ::GetClientRect(Control(index), &r);
-    HDC dc = GetDC(Control(index));
-    COLORREF c = GetPixel(dc, static_cast<int>(r.Width() * along), r.Height() / 2);
-    ReleaseDC(Control(index), dc);
-    return c;
+    uikit::Picture bar = uikit::CaptureClient(Control(index));
+    return bar.At(static_cast<int>(bar.width * along), bar.height / 2);
   }
+
+  void Screen(const char* state) { uikit::SaveScreen(m_frame, state); }
 
   void ExpectLaidOut(UINT index, int cellLeft, int cellWidth, const char* text) {
     const KSPStatusBar* bar = manager().GetBar(index);
@@ -321,14 +337,9 @@ protected:
   }
 
   CWnd m_frame;
-  CWnd m_strip;
+  StripHost m_strip;
   CKSPStatusDisplayManagerBase* m_previous = nullptr;
 };
-
-bool Near(COLORREF a, COLORREF b, int tolerance = 24) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
 
 TEST_F(StatusStrip, OneBarShowsItsLabelAndProgress) {
   CKSPStatusIndicator status("Applying Filters");
@@ -342,14 +353,13 @@ TEST_F(StatusStrip, OneBarShowsItsLabelAndProgress) {
   GetStatusSlotProgressCallback(0)(0.372);
   EXPECT_EQ(SendMessageA(Control(0), PBM_GETPOS, 0, 0), 37);
   EXPECT_TRUE(HasInk(manager().GetBar(0)->labelRect));
-  COLORREF filled = ControlPixel(0, 0.2);
-  COLORREF empty = ControlPixel(0, 0.8);
-  EXPECT_TRUE(Near(filled, GetSysColor(COLOR_HIGHLIGHT))) << std::hex << filled;
-  EXPECT_FALSE(Near(empty, GetSysColor(COLOR_HIGHLIGHT))) << std::hex << empty;
+  EXPECT_TRUE(uikit::ColorNear(ControlPixel(0, 0.2), GetSysColor(COLOR_HIGHLIGHT), 24));
+  EXPECT_FALSE(uikit::ColorNear(ControlPixel(0, 0.8), GetSysColor(COLOR_HIGHLIGHT), 24));
   // Between the label and the bar the strip shows its face colour.
   const KSPStatusBar* bar = manager().GetBar(0);
-  CClientDC dc(&m_strip);
-  EXPECT_TRUE(Near(GetPixel(dc, bar->labelRect.right + 2, kStripHeight / 2), GetSysColor(COLOR_BTNFACE), 4));
+  EXPECT_TRUE(uikit::PixelNear(uikit::CaptureClient(m_strip), {bar->labelRect.right + 2, kStripHeight / 2},
+                               GetSysColor(COLOR_BTNFACE), 4));
+  Screen("one_bar_at_37");
 
   status.SetProgress(1.0);
   EXPECT_EQ(SendMessageA(Control(0), PBM_GETPOS, 0, 0), 100);
@@ -369,6 +379,8 @@ TEST_F(StatusStrip, TheBarsShareTheStripUpToTheMaximumCount) {
     int cell = (kStripWidth - 7) / c.cells;
     for (int k = 0; k < c.cells; ++k) ExpectLaidOut(k, k * cell, cell, texts[k]);
     for (int k = c.cells; k < 3; ++k) EXPECT_FALSE(::IsWindowVisible(Control(k))) << "bar " << k << " is not laid out";
+    for (int k = 0; k < 3; ++k) GetStatusSlotProgressCallback(k)(0.25 * (k + 1));
+    Screen(c.maxBars ? "three_bars_two_shown" : "three_bars");
 
     // The bars after a closed one move up a cell.
     slots[0].reset();
@@ -376,6 +388,7 @@ TEST_F(StatusStrip, TheBarsShareTheStripUpToTheMaximumCount) {
     EXPECT_FALSE(manager().IsBarVisible(0));
     cell = (kStripWidth - 7) / 2;
     for (int k = 1; k < 3; ++k) ExpectLaidOut(k, (k - 1) * cell, cell, texts[k]);
+    if (c.maxBars) Screen("first_closed");
   }
 }
 
@@ -387,6 +400,9 @@ TEST_F(StatusStrip, LongAndEmptyLabels) {
   EXPECT_EQ(CRect(manager().GetBar(0)->labelRect), CRect(2, 0, 100, kStripHeight));
   EXPECT_EQ(ControlRectInStrip(0), CRect(105, 2, 198, kStripHeight - 2));
   EXPECT_EQ(ControlRectInStrip(1), CRect(207, 2, 398, kStripHeight - 2));
+  first.SetProgress(0.6);
+  second.SetProgress(0.3);
+  Screen("long_and_empty_labels");
 
   // A new text lays the bars out again.
   second.SetText("Saving");
