@@ -134,7 +134,9 @@ void CKSPStatusIndicator::SetTextFormatted(const char* format, ...) {
   SetText(text);
 }
 
-COLORREF CKSPStatusIndicator::SetColor(COLORREF color) { return GlobalStatusIndicatorCore.SetSlotColor(m_index, color); }
+COLORREF CKSPStatusIndicator::SetColor(COLORREF color) {
+  return GlobalStatusIndicatorCore.SetSlotColor(m_index, color);
+}
 
 COLORREF CKSPStatusIndicator::SetBackColor(COLORREF color) {
   return GlobalStatusIndicatorCore.SetSlotBackColor(m_index, color);

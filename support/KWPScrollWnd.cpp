@@ -166,7 +166,6 @@ bool CKWPScrollWnd::GetTrueClientSize(SIZE* client, SIZE* scrollBars) const {
   return client->cx > scrollBars->cx && client->cy > scrollBars->cy;
 }
 
-// needBars->cx: the horizontal bar is needed, needBars->cy: the vertical one.
 void CKWPScrollWnd::GetScrollBarState(SIZE client, SIZE* needBars, SIZE* range, POINT* move,
                                       bool insideClient) const {
   CSize bars;

@@ -52,6 +52,9 @@ public:
   void GetScrollBarSizes(SIZE* out) const;
   // The client size without the shown bars; false when no bar fits.
   bool GetTrueClientSize(SIZE* client, SIZE* scrollBars) const;
+  // For a client size: which bars are needed (needBars->cx the horizontal,
+  // ->cy the vertical one), the scroll ranges and the position kept within
+  // them. insideClient: the bars take their room from that size.
   void GetScrollBarState(SIZE client, SIZE* needBars, SIZE* range, POINT* move, bool insideClient) const;
   void UpdateBars();
   BOOL DoMouseWheel(UINT keys, short delta, CPoint point);

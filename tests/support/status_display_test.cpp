@@ -290,7 +290,10 @@ protected:
 
   static CKSPStatusGenericWndStatusDisplayManager& manager() { return GlobalStatusDisplayManager; }
 
-  HWND Control(UINT index) { return manager().GetBar(index)->control ? manager().GetBar(index)->control->m_hWnd : nullptr; }
+  HWND Control(UINT index) {
+    const auto& control = manager().GetBar(index)->control;
+    return control ? control->m_hWnd : nullptr;
+  }
 
   CRect ControlRectInStrip(UINT index) {
     CRect r;
