@@ -1,5 +1,6 @@
 #include "support/BitmapDrawing.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "framework/CDC.h"
@@ -36,6 +37,23 @@ int FirstTile(int at, int origin, int size) {
   return offset >= 0 ? offset / size : -((-offset + size - 1) / size);
 }
 
+// One span of a tile along an axis: where it lands inside the area and
+// which source pixels feed it. A flipped span is drawn from its far end with
+// a negative extent, so the area's edge never cuts a mirrored copy.
+struct Span {
+  int start;   // first destination pixel of the call
+  int extent;  // negative when flipped
+  int source;
+  int count;
+};
+
+Span TileSpan(int at, int size, int low, int high, bool flipped) {
+  const int first = std::max(at, low), end = std::min(at + size, high);
+  const int count = end - first;
+  if (!flipped) return Span{first, count, first - at, count};
+  return Span{end - 1, -count, at + size - end, count};
+}
+
 void Tile(HDC target, HBITMAP bitmap, RECT area, int originX, int originY, bool mirrored) {
   const SIZE size = BitmapSize(bitmap);
   if (size.cx <= 0 || size.cy <= 0 || area.right <= area.left || area.bottom <= area.top) return;
@@ -43,7 +61,6 @@ void Tile(HDC target, HBITMAP bitmap, RECT area, int originX, int originY, bool 
   CDC source;
   if (!source.CreateCompatibleDC(&dc)) return;
   CDCSelection selected(source, bitmap);
-  CDCClipScope clip(dc, area);
   int oldMode = 0;
   POINT oldBrushOrigin{};
   if (mirrored) {
@@ -51,17 +68,14 @@ void Tile(HDC target, HBITMAP bitmap, RECT area, int originX, int originY, bool 
     ::SetBrushOrgEx(dc, 0, 0, &oldBrushOrigin);
   }
   for (int j = FirstTile(area.top, originY, size.cy); originY + j * size.cy < area.bottom; ++j) {
-    const int y = originY + j * size.cy;
+    const Span row = TileSpan(originY + j * size.cy, size.cy, area.top, area.bottom, mirrored && (j & 1));
     for (int i = FirstTile(area.left, originX, size.cx); originX + i * size.cx < area.right; ++i) {
-      const int x = originX + i * size.cx;
-      if (!mirrored) {
-        dc.BitBlt(x, y, size.cx, size.cy, &source, 0, 0, SRCCOPY);
-        continue;
-      }
-      // A negative extent mirrors; the far edge then is the first pixel drawn.
-      const bool flipX = (i & 1) != 0, flipY = (j & 1) != 0;
-      dc.StretchBlt(flipX ? x + size.cx - 1 : x, flipY ? y + size.cy - 1 : y, flipX ? -size.cx : size.cx,
-                    flipY ? -size.cy : size.cy, &source, 0, 0, size.cx, size.cy, SRCCOPY);
+      const Span column = TileSpan(originX + i * size.cx, size.cx, area.left, area.right, mirrored && (i & 1));
+      if (mirrored)
+        dc.StretchBlt(column.start, row.start, column.extent, row.extent, &source, column.source, row.source,
+                      column.count, row.count, SRCCOPY);
+      else
+        dc.BitBlt(column.start, row.start, column.count, row.count, &source, column.source, row.source, SRCCOPY);
     }
   }
   if (mirrored) {

@@ -17,7 +17,7 @@ void DrawTransparentBitmapStretched(HDC dc, HBITMAP bitmap, int x, int y, int wi
 // second; white pixels leave the destination unchanged.
 void DrawDisabledBitmap(HDC dc, HBITMAP bitmap, int x, int y, COLORREF first, COLORREF second);
 // Copies of the bitmap on the grid through the origin, over the whole area
-// and clipped to it (the DC's own clip is kept and given back).
+// and cut at its edges; nothing is drawn outside it.
 void TileBitmap(HDC dc, HBITMAP bitmap, RECT area, int originX, int originY);
 // The same with the tiles of odd rows flipped top to bottom and of odd
 // columns flipped left to right, rows and columns counted from the origin.
