@@ -58,6 +58,12 @@ void Type(HWND target, const std::string& text, std::source_location where = std
 void PressKey(HWND target, UINT virtualKey, unsigned modifiers = kNoModifiers,
               std::source_location where = std::source_location::current());
 
+// The same to whatever has the focus once window's top-level window is
+// active, as a user's typing goes; a test failure when nothing has it.
+void TypeAtFocus(HWND window, const std::string& text, std::source_location where = std::source_location::current());
+void PressKeyAtFocus(HWND window, UINT virtualKey, unsigned modifiers = kNoModifiers,
+                     std::source_location where = std::source_location::current());
+
 // While it lives, GetKeyState and GetKeyboardState on window's thread see
 // the modifiers held down.
 class HeldModifiers {
