@@ -45,6 +45,20 @@ TEST(Screens, ClientPixelsWithTolerance) {
   EXPECT_FALSE(PixelNear(client, {-1, 0}, kRecordingBackground)) << "outside the picture";
 }
 
+TEST(Screens, AWindowAboveDoesNotSpoilThePicture) {
+  RecordingWindow window;
+  RECT frame = ScreenRect(window.m_hWnd);
+  HWND above = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "above", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, frame.left,
+                               frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(above, nullptr);
+  UpdateWindow(above);
+  Picture client = CaptureClient(window.m_hWnd);
+  EXPECT_TRUE(PixelNear(client, {15, 15}, kRecordingSquare));
+  EXPECT_TRUE(PixelNear(client, {100, 100}, kRecordingBackground));
+  DestroyWindow(above);
+}
+
 TEST(Screens, AHiddenWindowHasNoPicture) {
   RecordingWindow window;
   window.ShowWindow(SW_HIDE);

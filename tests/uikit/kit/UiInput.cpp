@@ -109,8 +109,18 @@ void Click(HWND dialog, int id, std::source_location where) {
 }
 
 void Click(HWND control, std::source_location where) {
-  if (!IsReachable(control, "click", where)) return;
-  ClickAt(control, Centre(ClientRect(control)), MouseButton::Left, kNoModifiers, where);
+  if (!IsReachable(control, "click", where) || !Activate(control, where)) return;
+  char name[16] = {};
+  GetClassNameA(control, name, sizeof name);
+  if (lstrcmpiA(name, "Button") != 0) {
+    ClickAt(control, Centre(ClientRect(control)), MouseButton::Left, kNoModifiers, where);
+    return;
+  }
+  // A button's press and release in one message: between two posted mouse
+  // messages another process's window may take the focus, and the capture
+  // with it, and the release would not click.
+  PostMessageA(control, BM_CLICK, 0, 0);
+  Settle(control, kTimeout, where);
 }
 
 void ClickAt(HWND window, POINT client, MouseButton button, unsigned modifiers, std::source_location where) {
