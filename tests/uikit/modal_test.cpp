@@ -137,3 +137,38 @@ TEST(WorkerDialog, AWorkerThatDoesNotEndFailsAndIsEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A prompt and a second dialog that the dialog opens while it is driven.
+TEST(ModalDialog, PromptsAndNestedDialogsOnTheWay) {
+  Prompts prompts;
+  prompts.AnswerNextBox(IDOK);
+  PatientDialog dialog;
+  INT_PTR result = 0;
+  RunWhileModal([&] { result = dialog.DoModal(); },
+                [&](HWND box) {
+                  Click(box, IDOK);
+                  ASSERT_EQ(prompts.Boxes().size(), 1u);
+                  EXPECT_EQ(prompts.Boxes()[0].text, "Enter a name.");
+                  EXPECT_TRUE(IsWindow(box)) << "the warning keeps the dialog open";
+
+                  Click(box, IDC_MORE);
+                  HWND more = WaitFor(Match::Dialog().Owner(box));
+                  ASSERT_NE(more, nullptr);
+                  EXPECT_FALSE(IsWindowEnabled(box)) << "the owner waits under the second dialog";
+                  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(SetText(box, IDC_NAME, "x"), "its window is disabled");
+                  SetText(more, IDC_NAME, "Second");
+                  SaveScreen(more, "nested");
+                  Click(more, IDOK);
+                  EXPECT_TRUE(WaitGone(more));
+
+                  SetText(box, IDC_NAME, "First");
+                  Click(box, IDOK);
+                });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.m_name, "First");
+  EXPECT_EQ(dialog.m_more, "Second");
+}
+
+}  // namespace
