@@ -231,12 +231,18 @@ class Reader {
         c->pos += 8;
         return S_OK;
       }
+      // The file meta information was read and checked before the data set;
+      // another transfer syntax here would send frames to the wrong decoder.
+      if (fileMetaRead && depth == 0 && TagGroup(tag) == 2)
+        return Fail(E_INVALIDARG, "The data set holds (%04X,%04X) of the file meta information, which comes before it.",
+                    tag >> 16, tag & 0xFFFF);
       if (HRESULT hr = OneElement(dataset, depth, c); FAILED(hr)) return hr;
     }
     return untilDelimiter ? Truncated() : S_OK;
   }
 
   bool explicitVr = true;
+  bool fileMetaRead = false;  // group 2 is refused
   const Dicom::Dataset* context = nullptr;  // for the frame count of pixel data
 
  private:
@@ -597,6 +603,7 @@ HRESULT DecodePart10(const uint8_t* data, size_t size, ComPtr<Dataset>* dataset)
     Cursor body{data, size, pos};
     Reader r;
     r.explicitVr = syntax != Syntax::ImplicitLittle;
+    r.fileMetaRead = true;
     r.context = result.Get();
     if (HRESULT hr = r.Body(result.Get(), 0, &body, false); FAILED(hr)) return hr;
     Element* pixels = result->Find(Tags::PixelData);
