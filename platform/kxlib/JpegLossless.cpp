@@ -145,7 +145,7 @@ void Differences(const T* s, const FrameInfo& f, int16_t* diffs) {
     const T* line = s + y * row;
     int16_t* d = diffs + y * row;
     for (size_t c = 0; c < nc; ++c) {
-      int predicted = y == 0 ? initial : line[c - row];
+      int predicted = y == 0 ? initial : (line - row)[c];
       d[c] = static_cast<int16_t>(static_cast<uint16_t>(line[c] - predicted));
     }
     for (size_t i = nc; i < row; ++i) d[i] = static_cast<int16_t>(static_cast<uint16_t>(line[i] - line[i - nc]));
@@ -509,7 +509,7 @@ HRESULT DecodeLossless(const uint8_t* data, size_t size, const FrameInfo* expect
               for (size_t i = 0, c = 0; i < row; ++i) {
                 int diff;
                 if (!nextDifference(*table[c], &diff)) return Corrupt("a Huffman code that is not in its table");
-                int px = i >= nc ? line[i - nc] : y == 0 ? initial : line[i - row];
+                int px = i >= nc ? line[i - nc] : y == 0 ? initial : (line - row)[i];
                 line[i] = static_cast<uint16_t>((px + diff) & mask);
                 if (++c == nc) c = 0;
               }
