@@ -1,5 +1,5 @@
 // Any bytes as a Part 10 file, then everything a host does with what it
-// reads: the image, every frame through its decoder, rendering, storing a
+// reads: every value, the image, every frame through its decoder, rendering, storing a
 // frame back, and writing the dataset again, which must read back.
 #include "FuzzSupport.h"
 
@@ -7,6 +7,7 @@
 #include "Dataset.h"
 #include "DicomFile.h"
 #include "DicomImage.h"
+#include "StringRecords.h"
 
 #include <algorithm>
 
@@ -16,6 +17,38 @@ using Kx::ComPtr;
 namespace {
 
 constexpr uint32_t kFramesTried = 3;
+constexpr uint32_t kValuesTried = 4;
+
+// Every value as the host reads it: as integer, decimal and text, items
+// recursively, and a copy of each element.
+void ReadValues(Kx::Dicom::IDataset* dataset, int depth) {
+  for (uint32_t i = 0; i < dataset->GetCount(); ++i) {
+    ComPtr<Kx::Dicom::IElement> e;
+    if (FAILED(dataset->GetAt(i, e.ReleaseAndGetAddressOf()))) Finding("an element in range is missing");
+    e->GetVR();
+    const uint32_t count = e->GetCount();
+    for (uint32_t v = 0; v < std::min(count, kValuesTried); ++v) {
+      int64_t integer;
+      double real;
+      Kx::StringRecord* text = nullptr;
+      ClearError();
+      ExpectReason(e->GetInt64(v, &integer), "GetInt64");
+      ClearError();
+      ExpectReason(e->GetDouble(v, &real), "GetDouble");
+      ClearError();
+      HRESULT hr = e->GetString(v, &text);
+      ExpectReason(hr, "GetString");
+      if (SUCCEEDED(hr)) Kx::FreeString(text);
+      if (e->GetValueKind() == Kx::ValueKindSequence && depth < 3) {
+        ComPtr<Kx::Dicom::IDataset> item;
+        if (FAILED(e->GetDataset(v, item.ReleaseAndGetAddressOf()))) Finding("an item in range is missing");
+        ReadValues(item.Get(), depth + 1);
+      }
+    }
+    ComPtr<Kx::Dicom::IElement> copy;
+    if (FAILED(e->Clone(copy.ReleaseAndGetAddressOf())) || copy->GetCount() != count) Finding("a copy differs");
+  }
+}
 
 void UseImage(Kx::Dicom::Dataset* dataset) {
   const uint32_t elements = dataset->GetCount();
@@ -63,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dataset) Finding("a refused file gave a dataset");
     return 0;
   }
+  ReadValues(dataset.Get(), 0);
   UseImage(dataset.Get());
   // What was read and changed is written; what is written reads back.
   std::vector<uint8_t> file;

@@ -228,6 +228,31 @@ TEST(Part10, FileMetaElementsInsideTheDataSetAreRefused) {
   }
 }
 
+TEST(Part10, NumbersBeyondAnIntegerAreNoIntegers) {
+  // Private OD and FD values of 1e30, integral but beyond 64 bits.
+  const double big = 1e30;
+  auto value = [&](std::vector<uint8_t>& b) {
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(&big), reinterpret_cast<const uint8_t*>(&big) + 8);
+  };
+  std::vector<uint8_t> bytes = Header();
+  Put(bytes, {0x09, 0, 0x10, 0, 'L', 'O', 4, 0, 'K', 'X', 'L', 'B'});
+  Put(bytes, {0x09, 0, 0x01, 0x10, 'O', 'D', 0, 0, 8, 0, 0, 0});
+  value(bytes);
+  Put(bytes, {0x09, 0, 0x02, 0x10, 'F', 'D', 8, 0});
+  value(bytes);
+  Dataset ds;
+  ASSERT_EQ(Decode(bytes, &ds), S_OK) << ErrorText();
+  for (uint32_t tag : {0x00091001u, 0x00091002u}) {
+    Element e;
+    ASSERT_EQ(ds->GetElement(tag, e.out()), S_OK) << std::hex << tag;
+    int64_t v = 0;
+    EXPECT_EQ(e->GetInt64(0, &v), E_INVALIDARG) << std::hex << tag << " gave " << std::dec << v;
+    double d = 0;
+    EXPECT_EQ(e->GetDouble(0, &d), S_OK);
+    EXPECT_EQ(d, big);
+  }
+}
+
 TEST(Part10, EveryTruncationOfAFileIsReadSafely) {
   Dataset ds = NewIntraOralDataset(kInstance);
   std::vector<uint8_t> bytes = Encode(ds, "kxlib_truncation_source.dcm");
