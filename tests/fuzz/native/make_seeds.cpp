@@ -187,6 +187,13 @@ void Part10Seeds() {
   Write("part10", "overfull_huffman", FileOf(*jpeg));
 }
 
+void DateTimeSeeds() {
+  const char* texts[] = {"20261226", "16010101", "99991231", "101530", "101530.123456", "23", "2359",
+                         "20261226101530.5", "20261226101530.000001+0100", "2026", "202612", "20240229 "};
+  int i = 0;
+  for (const char* t : texts) Write("datetime_text", "text" + std::to_string(i++), std::vector<uint8_t>(t, t + std::strlen(t)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,5 +205,6 @@ int main(int argc, char** argv) {
   root = argv[1];
   CodecSeeds();
   Part10Seeds();
+  DateTimeSeeds();
   return 0;
 }

@@ -22,22 +22,29 @@ for t in "${targets[@]}"; do
 done
 
 cxx=$(command -v clang++-14 || command -v clang++ || true)
-runtime_present() {
-  [[ -n $cxx ]] && "$cxx" -m32 -print-file-name=libclang_rt.fuzzer-i386.a 2>/dev/null | grep -q / &&
-    [[ -f $("$cxx" -m32 -print-file-name=libclang_rt.fuzzer-i386.a) && -e /usr/include/asm ]] &&
-    command -v cmake >/dev/null && command -v ninja >/dev/null
+# clang with the 32-bit libFuzzer and sanitizer runtimes, 32-bit C++ headers and libraries, cmake and ninja.
+tools_present() {
+  [[ -n $cxx && -f $("$cxx" -m32 -print-file-name=libclang_rt.fuzzer-i386.a) ]] &&
+    command -v cmake >/dev/null && command -v ninja >/dev/null &&
+    printf '#include <vector>\nint main() { return std::vector<int>(1)[0]; }\n' |
+      "$cxx" -m32 -fsanitize=address -x c++ - -o /dev/null 2>/dev/null
 }
-if ! runtime_present; then
+if ! tools_present; then
   if (( EUID != 0 )); then
     echo "run.sh: clang-14, libclang-rt-14-dev, g++-multilib, cmake and ninja-build are needed" >&2
     exit 1
   fi
   echo "run.sh: installing clang and the sanitizer runtimes" >&2
+  mkdir -p "$out"
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-    clang-14 libclang-rt-14-dev g++-multilib cmake ninja-build >"$out.apt.log" 2>&1 ||
-    { echo "run.sh: installing failed, see $out.apt.log" >&2; exit 1; }
+    clang-14 libclang-rt-14-dev g++-multilib cmake ninja-build >"$out/apt.log" 2>&1 ||
+    { echo "run.sh: installing failed, see $out/apt.log" >&2; exit 1; }
   cxx=$(command -v clang++-14 || command -v clang++)
 fi
+# A small quarantine: the 32-bit allocator keeps what it held, and a long run
+# would otherwise reach the memory limit without a leak.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:detect_leaks=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 mkdir -p "$out"
 if [[ ! -f $out/build.ninja ]]; then
