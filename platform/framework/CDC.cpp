@@ -44,6 +44,12 @@ CPoint CDC::SetWindowOrg(int x, int y) {
   return old;
 }
 
+CPoint CDC::SetBrushOrg(int x, int y) {
+  POINT old{};
+  ::SetBrushOrgEx(m_hDC, x, y, &old);
+  return old;
+}
+
 CPoint CDC::MoveTo(int x, int y) {
   POINT old{};
   ::MoveToEx(m_hDC, x, y, &old);

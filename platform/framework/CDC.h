@@ -45,6 +45,7 @@ public:
   int SetROP2(int mode) { return ::SetROP2(m_hDC, mode); }
   CPoint SetViewportOrg(int x, int y);
   CPoint SetWindowOrg(int x, int y);
+  CPoint SetBrushOrg(int x, int y);
   int IntersectClipRect(const RECT* r) { return ::IntersectClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
   int ExcludeClipRect(const RECT* r) { return ::ExcludeClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
   int SelectClipRgn(const CRgn* region) { return ::SelectClipRgn(m_hDC, region ? HRGN(*region) : nullptr); }
