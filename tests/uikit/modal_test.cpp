@@ -172,3 +172,20 @@ TEST(ModalDialog, PromptsAndNestedDialogsOnTheWay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModalDialog, OpenedByAClickOnAWindowOfThisThread) {
+  PatientDialog frame;
+  ASSERT_TRUE(frame.Create(IDD_PATIENT));
+  RunWhileModal([&] { Click(frame.m_hWnd, IDC_MORE); },
+                [](HWND more) {
+                  SetText(more, IDC_NAME, "Opened");
+                  Click(more, IDOK);
+                },
+                Match::Dialog().Owner(frame.m_hWnd));
+  EXPECT_EQ(frame.m_more, "Opened");
+  frame.DestroyWindow();
+}
+
+}  // namespace
