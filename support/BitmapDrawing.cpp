@@ -62,10 +62,10 @@ void Tile(HDC target, HBITMAP bitmap, RECT area, int originX, int originY, bool 
   if (!source.CreateCompatibleDC(&dc)) return;
   CDCSelection selected(source, bitmap);
   int oldMode = 0;
-  POINT oldBrushOrigin{};
+  CPoint oldBrushOrigin;
   if (mirrored) {
     oldMode = dc.SetStretchBltMode(HALFTONE);
-    ::SetBrushOrgEx(dc, 0, 0, &oldBrushOrigin);
+    oldBrushOrigin = dc.SetBrushOrg(0, 0);
   }
   for (int j = FirstTile(area.top, originY, size.cy); originY + j * size.cy < area.bottom; ++j) {
     const Span row = TileSpan(originY + j * size.cy, size.cy, area.top, area.bottom, mirrored && (j & 1));
@@ -80,7 +80,7 @@ void Tile(HDC target, HBITMAP bitmap, RECT area, int originX, int originY, bool 
   }
   if (mirrored) {
     dc.SetStretchBltMode(oldMode);
-    ::SetBrushOrgEx(dc, oldBrushOrigin.x, oldBrushOrigin.y, nullptr);
+    dc.SetBrushOrg(oldBrushOrigin.x, oldBrushOrigin.y);
   }
 }
 

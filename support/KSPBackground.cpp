@@ -157,7 +157,7 @@ bool CKSPBackground::PaintBitmapInArea(CWnd* window, CDC* dc, const RECT& rect) 
   if (!m_noClip) clip.emplace(*dc, visible);
   image.OffsetRect(Origin(window, entry));
   dc->SetStretchBltMode(HALFTONE);
-  ::SetBrushOrgEx(*dc, 0, 0, nullptr);
+  dc->SetBrushOrg(0, 0);
   const HBITMAP bitmap = *entry->bitmap;
   if (m_transparentColor != CLR_NONE) {
     DrawTransparentBitmapStretched(*dc, bitmap, image.left, image.top, image.Width(), image.Height(),

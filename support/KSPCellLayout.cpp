@@ -17,6 +17,25 @@ CKSPRealRect Real(const RECT& rect) {
   return real;
 }
 
+using Test = bool (*)(const CKSPRealRect&, const CKSPRealRect&, bool);
+using Distance = double (*)(const CKSPRealRect&, const CKSPRealRect&);
+
+// The tests of one direction; each takes the candidate first and from
+// second, in its strict form.
+struct NeighbourSearch {
+  Test overlapping;
+  Test beyond;
+  Distance across;
+};
+
+// In the order of CKSPCellLayout::Direction: above, below, left, right.
+const NeighbourSearch kSearches[] = {
+    {RealRectBelowInColumn, RealRectBelow, RealRectCenterDistanceX},
+    {RealRectAboveInColumn, RealRectAbove, RealRectCenterDistanceX},
+    {RealRectRightInRow, RealRectRightOf, RealRectCenterDistanceY},
+    {RealRectLeftInRow, RealRectLeftOf, RealRectCenterDistanceY},
+};
+
 bool ClientRect(HWND window, RECT* client) { return window && ::IsWindow(window) && ::GetClientRect(window, client); }
 
 }  // namespace
@@ -102,18 +121,8 @@ bool CKSPCellLayout::FindCellRight(RECT from, RECT* found, int* index) const {
   return FindCell(Direction::Right, from, found, index);
 }
 
-// Every test takes the candidate first and from second, in its strict form.
 bool CKSPCellLayout::FindCell(Direction direction, const RECT& from, RECT* found, int* index) const {
-  using Test = bool (*)(const CKSPRealRect&, const CKSPRealRect&, bool);
-  using Distance = double (*)(const CKSPRealRect&, const CKSPRealRect&);
-  Test overlapping = nullptr, beyond = nullptr;
-  Distance across = nullptr;
-  switch (direction) {
-    case Direction::Above: overlapping = RealRectBelowInColumn, beyond = RealRectBelow, across = RealRectCenterDistanceX; break;
-    case Direction::Below: overlapping = RealRectAboveInColumn, beyond = RealRectAbove, across = RealRectCenterDistanceX; break;
-    case Direction::Left: overlapping = RealRectRightInRow, beyond = RealRectRightOf, across = RealRectCenterDistanceY; break;
-    case Direction::Right: overlapping = RealRectLeftInRow, beyond = RealRectLeftOf, across = RealRectCenterDistanceY; break;
-  }
+  const NeighbourSearch& search = kSearches[static_cast<int>(direction)];
   const CKSPRealRect reference = Real(from);
   auto nearest = [&](Test test, Distance distance) {
     int best = -1;
@@ -130,8 +139,8 @@ bool CKSPCellLayout::FindCell(Direction direction, const RECT& from, RECT* found
     }
     return best;
   };
-  int best = nearest(overlapping, RealRectCenterDistance);
-  if (best < 0) best = nearest(beyond, across);
+  int best = nearest(search.overlapping, RealRectCenterDistance);
+  if (best < 0) best = nearest(search.beyond, search.across);
   if (best < 0) return false;
   if (found) *found = m_cells[best];
   if (index) *index = best;
