@@ -150,6 +150,26 @@ TEST(ColorStatic, WordBrokenTextIsPlacedAsABlockOnItsBackground) {
   EXPECT_NEAR(ink.left, line.width - 1 - ink.right, 4);
 }
 
+TEST(ColorStatic, AResizedStaticIsPaintedAnewAllOver) {
+  LabelDialog box("Centred caption", SS_LEFT, 150, 30);
+  box.UseSolidLook(kNavy, kWhite, TRUE);
+  box.label.SetCenterAlign(TRUE);
+  box.label.SetVerticalCenter(TRUE);
+  box.Paint();
+  const RECT before = uikit::RectInParent(box.label);
+  box.label.SetWindowPos(nullptr, before.left, before.top, (before.right - before.left) / 2,
+                         (before.bottom - before.top) * 2, SWP_NOZORDER);
+  box.dialog.UpdateWindow();
+  box.label.UpdateWindow();
+  const Picture picture = CaptureClient(box.label);
+  SaveScreen(box.dialog, "resized");
+  const Ink ink = FindInk(picture, NotNear(kNavy));
+  ASSERT_GT(ink.count, 0);
+  EXPECT_EQ(ink.bands, 1) << "no stale copy of the text is left";
+  EXPECT_NEAR(ink.top, picture.height - 1 - ink.bottom, 4) << "centred in the new height";
+  EXPECT_NEAR(ink.left, picture.width - 1 - ink.right, 4) << "and the new width";
+}
+
 TEST(ColorStatic, DisabledTextIsEmbossedInTheSystemShadowColours) {
   LabelDialog box("Exposure time");
   box.UseSolidLook(RGB(230, 230, 200), kRed, TRUE);
