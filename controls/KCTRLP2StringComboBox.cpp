@@ -45,6 +45,7 @@ CKCTRLP2StringComboBox::~CKCTRLP2StringComboBox() {
 }
 
 int CKCTRLP2StringComboBox::AddItem(const char* first, const char* second) {
+  if (!IsWindow()) return -1;
   auto record = std::make_unique<Item>();
   std::memset(record.get(), 0, sizeof(Item));
   CopyCut(record->first, first);

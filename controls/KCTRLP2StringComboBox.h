@@ -31,7 +31,7 @@ public:
   ~CKCTRLP2StringComboBox() override;
 
   // The strings are cut to 127 and 255 characters. The item's index, or -1
-  // when the box refuses it.
+  // when the box refuses it or there is no box.
   int AddItem(const char* first, const char* second);
   // The text before its first line feed is the first string, the rest the
   // second (empty without a line feed).

@@ -30,8 +30,11 @@ CKCTRLPColorStatic::CKCTRLPColorStatic() : m_textColor(::GetSysColor(COLOR_BTNTE
 CKCTRLPColorStatic::~CKCTRLPColorStatic() = default;
 
 void CKCTRLPColorStatic::SetText(const char* text) {
+  if (!IsWindow()) {
+    m_text = text ? text : "";
+    return;
+  }
   SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-  if (m_hWnd == nullptr) m_text = text ? text : "";
   RedrawWindow(nullptr, nullptr, RDW_UPDATENOW);
 }
 

@@ -90,6 +90,10 @@ TEST(ColorStatic, KeepsTheTextItselfAndAnswersTextMessagesFromIt) {
 TEST(ColorStatic, FormatSwitchesSetAndClearTheirFlagsTogether) {
   CKCTRLPColorStatic label;  // no window: the switches only change the format
   EXPECT_EQ(label.m_format, UINT{DT_WORDBREAK});
+  label.SetText("Kept");
+  CString kept;
+  label.GetText(kept);
+  EXPECT_EQ(kept, "Kept") << "a text set before there is a window is kept";
   struct Step {
     void (*apply)(CKCTRLPColorStatic&);
     UINT expected;

@@ -145,6 +145,10 @@ TEST(TwoStringCombo, ValuesOfMissingItemsAndOfItemsWithoutRecord) {
   box.combo.SetItemData(0, record);
   EXPECT_EQ(box.combo.SetItemData64(0, 7), 0);
   EXPECT_EQ(box.combo.GetItemData64(0), 7u);
+
+  CKCTRLP2StringComboBox noWindow;
+  EXPECT_EQ(noWindow.AddItem("IO", "Intra-oral"), -1);
+  EXPECT_EQ(noWindow.GetItemData64(0), ~uint64_t{0});
 }
 
 TEST(TwoStringCombo, EveryRecordIsFreedOnceWhenItsItemGoes) {
@@ -182,7 +186,11 @@ TEST(TwoStringCombo, TheUserPicksWithMouseAndKeyboardAndTheOwnerHearsOfIt) {
   SaveScreen(list, "dropped_list");
   RECT item{};
   SendMessageA(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
-  uikit::ClickAt(list, uikit::Centre(item));
+  // The dropped list holds the capture: a click given to the box reaches
+  // it, where the item lies on the screen.
+  POINT itemCentre = uikit::Centre(item);
+  MapWindowPoints(list, box.combo, &itemCentre, 1);
+  uikit::ClickAt(box.combo, itemCentre);
   EXPECT_FALSE(box.combo.GetDroppedState());
   EXPECT_EQ(uikit::Selection(box.dialog, kCombo), 2);
   EXPECT_EQ(box.dialog.CountOf(kCombo, CBN_SELCHANGE), 1);
