@@ -1,0 +1,239 @@
+// How the convolution operations compute a row: the kernel's row-major sum
+// for small or non-separable kernels, else two passes (vertical factors on
+// the integer samples, horizontal factors on the doubles they give) and the
+// row-major sum only where the two-pass value could convert differently
+// (see SeparableKernel).
+#pragma once
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/NeighbourhoodCore.h"
+#include "imaging/SeparableKernel.h"
+
+namespace kip::nbh {
+
+// Eight elements as two vectors of four 32-bit integers.
+inline void Widen8To32(const uint8_t* s, __m128i* lo, __m128i* hi) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i w = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), z);
+  *lo = _mm_unpacklo_epi16(w, z);
+  *hi = _mm_unpackhi_epi16(w, z);
+}
+
+inline void Widen8To32(const uint16_t* s, __m128i* lo, __m128i* hi) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  *lo = _mm_unpacklo_epi16(w, z);
+  *hi = _mm_unpackhi_epi16(w, z);
+}
+
+class ConvolutionPlan {
+public:
+  // A null or empty kernel responds 0 (no taps). largestSample bounds the
+  // values the samples can take (255, or 65535 for 16-bit images).
+  bool Make(const CKIPConvolutionKernel* kernel, double largestSample) {
+    m_dense.rows = m_dense.columns = 1;
+    if (!kernel || !kernel->HasCoefficients()) return true;
+    if (!m_dense.Make(*kernel)) return false;
+    try {
+      m_separable = m_split.Make(*kernel, largestSample) && SavesWork();
+    } catch (const std::bad_alloc&) {
+      m_separable = false;
+    }
+    return true;
+  }
+  const TapList& Dense() const { return m_dense; }
+  bool IsSeparable() const { return m_separable; }
+  double Factor() const { return m_dense.factor; }
+
+  size_t ScratchBytes(int width, int step) const {
+    if (!m_separable) return m_dense.ScratchBytes(step);
+    const size_t pointers = static_cast<size_t>(m_split.rows + m_split.corrections.size()) * sizeof(void*);
+    const size_t values = (static_cast<size_t>(width) + m_split.columns + 8) * step * sizeof(double);
+    return pointers + values + 64;
+  }
+  // Work of one element, to size the bands of rows.
+  uint64_t UnitsPerElement() const {
+    if (!m_separable) return m_dense.taps.size() + 1;
+    return static_cast<uint64_t>(m_split.rows + m_split.columns + m_split.corrections.size()) + 2;
+  }
+
+  template <class T>
+  void Row(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow, const ConvolutionResult<T>& result) const {
+    if (m_separable)
+      SeparableRow(p, y, scratch, in, outRow, result);
+    else
+      ConvolveRow(p, m_dense, y, scratch, in, outRow, result);
+  }
+
+private:
+  // Two passes pay from about 5 x 5 on; at 3 x 3 the row-major sum is cheaper.
+  bool SavesWork() const {
+    size_t passes = m_split.corrections.size() + 6;
+    for (const FactorGroup& g : m_split.vertical) passes += g.offsets.size();
+    for (const FactorGroup& g : m_split.horizontal) passes += g.offsets.size();
+    return m_dense.taps.size() > passes;
+  }
+
+  template <class T>
+  void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                    const ConvolutionResult<T>& result) const;
+
+  TapList m_dense;
+  SeparableKernel m_split;
+  bool m_separable = false;
+};
+
+// The vertical pass of memory row y: values[e] = sum over the groups of
+// weight x (integer sum of the group's samples above and below element e).
+template <class T>
+void VerticalPass(const Plane<T>& p, const SeparableKernel& k, int y, const T** rows, double* values) {
+  size_t n = 0;
+  for (const FactorGroup& g : k.vertical)
+    for (int offset : g.offsets) rows[n++] = p.Row(ClampIndex(y + offset, p.height - 1));
+  const int elements = p.width * p.step;
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    const T** q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+      for (size_t i = 0; i < g.offsets.size(); ++i) {
+        __m128i a, b;
+        Widen8To32(q[i] + e, &a, &b);
+        lo = _mm_add_epi32(lo, a);
+        hi = _mm_add_epi32(hi, b);
+      }
+      q += g.offsets.size();
+      const __m128d w = _mm_set1_pd(g.weight);
+      acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(_mm_cvtepi32_pd(lo), w));
+      acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0x0E)), w));
+      acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(_mm_cvtepi32_pd(hi), w));
+      acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0x0E)), w));
+    }
+    _mm_storeu_pd(values + e, acc[0]);
+    _mm_storeu_pd(values + e + 2, acc[1]);
+    _mm_storeu_pd(values + e + 4, acc[2]);
+    _mm_storeu_pd(values + e + 6, acc[3]);
+  }
+  for (; e < elements; ++e) {
+    double acc = 0.0;
+    const T** q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      int32_t sum = 0;
+      for (size_t i = 0; i < g.offsets.size(); ++i) sum += q[i][e];
+      q += g.offsets.size();
+      acc += static_cast<double>(sum) * g.weight;
+    }
+    values[e] = acc;
+  }
+}
+
+template <class T>
+void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                                   const ConvolutionResult<T>& result) const {
+  const SeparableKernel& k = m_split;
+  const int step = p.step, elements = p.width * step, lastColumn = p.width - 1;
+  const T** rows = static_cast<const T**>(scratch);
+  const T** correctionRows = rows + k.rows;
+  double* values = reinterpret_cast<double*>(
+      (reinterpret_cast<uintptr_t>(correctionRows + k.corrections.size()) + 15) & ~uintptr_t{15});
+  // values[e] is the vertical sum of element e; the columns outside the
+  // image repeat the edge pixels.
+  const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
+  double* v = values + static_cast<ptrdiff_t>(left) * step;
+  VerticalPass(p, k, y, rows, v);
+  for (int i = 1; i <= left; ++i)
+    for (int ch = 0; ch < step; ++ch) v[-i * step + ch] = v[ch];
+  for (int i = 0; i < right; ++i)
+    for (int ch = 0; ch < step; ++ch) v[elements + i * step + ch] = v[lastColumn * step + ch];
+
+  int lowest = 0, highest = 0;
+  for (size_t i = 0; i < k.corrections.size(); ++i) {
+    correctionRows[i] = p.Row(ClampIndex(y + k.corrections[i].dy, p.height - 1));
+    lowest = std::min(lowest, k.corrections[i].dx);
+    highest = std::max(highest, k.corrections[i].dx);
+  }
+  // Elements whose corrections need no clamped column.
+  const int safeBegin = -lowest * step, safeEnd = elements - highest * step;
+
+  auto twoPass = [&](int e) {
+    double sum = 0.0;
+    for (const FactorGroup& g : k.horizontal) {
+      double group = 0.0;
+      for (int offset : g.offsets) group += v[e + offset * step];
+      sum += group * g.weight;
+    }
+    const int x = e / step, ch = e % step;
+    for (size_t i = 0; i < k.corrections.size(); ++i)
+      sum += static_cast<double>(correctionRows[i][ClampIndex(x + k.corrections[i].dx, lastColumn) * step + ch]) *
+             k.corrections[i].k;
+    return sum;
+  };
+  auto exactStage = [&](int e) { return result.Stage(in, e, DenseSum(p, m_dense, e / step, y, e % step)); };
+  auto scalar = [&](int e) {
+    const double sum = twoPass(e);
+    const int stage = result.Stage(in, e, sum - k.margin);
+    outRow[e] = result.Final(in, e, stage == result.Stage(in, e, sum + k.margin) ? stage : exactStage(e));
+  };
+
+  const __m128d margin = _mm_set1_pd(k.margin);
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    if (e < safeBegin || e + 8 > safeEnd) {
+      for (int i = 0; i < 8; ++i) scalar(e + i);
+      continue;
+    }
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    for (const FactorGroup& g : k.horizontal) {
+      const double* s = v + e + g.offsets[0] * step;
+      __m128d group[4] = {_mm_loadu_pd(s), _mm_loadu_pd(s + 2), _mm_loadu_pd(s + 4), _mm_loadu_pd(s + 6)};
+      for (size_t i = 1; i < g.offsets.size(); ++i) {
+        s = v + e + g.offsets[i] * step;
+        group[0] = _mm_add_pd(group[0], _mm_loadu_pd(s));
+        group[1] = _mm_add_pd(group[1], _mm_loadu_pd(s + 2));
+        group[2] = _mm_add_pd(group[2], _mm_loadu_pd(s + 4));
+        group[3] = _mm_add_pd(group[3], _mm_loadu_pd(s + 6));
+      }
+      const __m128d w = _mm_set1_pd(g.weight);
+      for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(group[j], w));
+    }
+    for (size_t i = 0; i < k.corrections.size(); ++i) {
+      __m128d samples[4];
+      Widen8(correctionRows[i] + e + k.corrections[i].dx * step, samples);
+      const __m128d w = _mm_set1_pd(k.corrections[i].k);
+      for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
+    }
+    __m128i stages[4];
+    if (k.margin == 0.0) {
+      result.Stage8(in, e, acc, stages);
+      result.Final8(in, outRow, e, stages);
+      continue;
+    }
+    __m128d low[4], high[4];
+    for (int j = 0; j < 4; ++j) {
+      low[j] = _mm_sub_pd(acc[j], margin);
+      high[j] = _mm_add_pd(acc[j], margin);
+    }
+    __m128i highStages[4];
+    result.Stage8(in, e, low, stages);
+    result.Stage8(in, e, high, highStages);
+    result.Final8(in, outRow, e, stages);
+    // Lanes 0 and 1 of each compare hold the two elements.
+    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
+                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
+    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
+                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
+    if (same == 0xFF) continue;
+    for (int i = 0; i < 8; ++i)
+      if (!(same & (1 << i))) outRow[e + i] = result.Final(in, e + i, exactStage(e + i));
+  }
+  for (; e < elements; ++e) scalar(e);
+}
+
+}  // namespace kip::nbh
