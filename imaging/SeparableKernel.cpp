@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace kip::nbh {
 
@@ -121,12 +122,19 @@ bool SeparableKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
   // rounding and go into the margin.
   const double tolerance = largest * 1e-12;
   const size_t maxCorrections = (size_t{kernelRows} + kernelColumns) / 2;
-  // A corner pivot finds a box with a different centre; the anchor or the
-  // largest cell most other products.
-  const UINT pivots[][2] = {{0, 0}, {kernel.GetAnchorColumn(), kernel.GetAnchorRow()}, {largestC, largestR}};
+  // Every cell of a small kernel is tried as the pivot, so that the odd
+  // cells (a box's centre) end up as the corrections; of a large one the
+  // corner, the anchor and the largest cell.
+  std::vector<std::pair<UINT, UINT>> pivots;
+  if (size_t{kernelRows} * kernelColumns <= 1024) {
+    for (UINT r = 0; r < kernelRows; ++r)
+      for (UINT c = 0; c < kernelColumns; ++c) pivots.emplace_back(c, r);
+  } else {
+    pivots = {{0, 0}, {kernel.GetAnchorColumn(), kernel.GetAnchorRow()}, {largestC, largestR}};
+  }
   Split best;
-  for (const auto& pivot : pivots) {
-    Split split = TrySplit(kernel, pivot[0], pivot[1], tolerance, maxCorrections);
+  for (const auto& [c0, r0] : pivots) {
+    Split split = TrySplit(kernel, c0, r0, tolerance, maxCorrections);
     if (!split.made) continue;
     if (!best.made || split.corrections.size() < best.corrections.size() ||
         (split.corrections.size() == best.corrections.size() && split.remainder < best.remainder))
