@@ -64,10 +64,16 @@ public:
 
   template <class T>
   void Row(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow, const ConvolutionResult<T>& result) const {
-    if (m_separable)
-      SeparableRow(p, y, scratch, in, outRow, result);
-    else
+    if (!m_separable) {
       ConvolveRow(p, m_dense, y, scratch, in, outRow, result);
+      return;
+    }
+    if constexpr (sizeof(T) == 1)
+      if (m_split.floatMargin >= 0.0) {
+        SeparableRowFloat(p, y, scratch, in, outRow, result);
+        return;
+      }
+    SeparableRow(p, y, scratch, in, outRow, result);
   }
 
 private:
@@ -82,6 +88,8 @@ private:
   template <class T>
   void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                     const ConvolutionResult<T>& result) const;
+  void SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in, uint8_t* outRow,
+                         const ConvolutionResult<uint8_t>& result) const;
 
   TapList m_dense;
   SeparableKernel m_split;
@@ -224,6 +232,145 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
     result.Stage8(in, e, high, highStages);
     result.Final8(in, outRow, e, stages);
     // Lanes 0 and 1 of each compare hold the two elements.
+    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
+                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
+    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
+                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
+    if (same == 0xFF) continue;
+    for (int i = 0; i < 8; ++i)
+      if (!(same & (1 << i))) outRow[e + i] = result.Final(in, e + i, exactStage(e + i));
+  }
+  for (; e < elements; ++e) scalar(e);
+}
+
+// Single-precision passes of 8-bit samples: group sums in 16-bit lanes,
+// four floats per operation; the check and the conversion stay in double.
+inline void VerticalPassFloat(const Plane<uint8_t>& p, const SeparableKernel& k, int y, const uint8_t** rows,
+                              float* values) {
+  size_t n = 0;
+  for (const FactorGroup& g : k.vertical)
+    for (int offset : g.offsets) rows[n++] = p.Row(ClampIndex(y + offset, p.height - 1));
+  const int elements = p.width * p.step;
+  const __m128i z = _mm_setzero_si128();
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    const uint8_t** q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      __m128i sum = _mm_setzero_si128();
+      for (size_t i = 0; i < g.offsets.size(); ++i)
+        sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q[i] + e)), z));
+      q += g.offsets.size();
+      const __m128 w = _mm_set1_ps(static_cast<float>(g.weight));
+      lo = _mm_add_ps(lo, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sum, z)), w));
+      hi = _mm_add_ps(hi, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(sum, z)), w));
+    }
+    _mm_storeu_ps(values + e, lo);
+    _mm_storeu_ps(values + e + 4, hi);
+  }
+  for (; e < elements; ++e) {
+    float acc = 0.0f;
+    const uint8_t** q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      int32_t sum = 0;
+      for (size_t i = 0; i < g.offsets.size(); ++i) sum += q[i][e];
+      q += g.offsets.size();
+      acc += static_cast<float>(sum) * static_cast<float>(g.weight);
+    }
+    values[e] = acc;
+  }
+}
+
+inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in,
+                                               uint8_t* outRow, const ConvolutionResult<uint8_t>& result) const {
+  const SeparableKernel& k = m_split;
+  const int step = p.step, elements = p.width * step, lastColumn = p.width - 1;
+  const uint8_t** rows = static_cast<const uint8_t**>(scratch);
+  const uint8_t** correctionRows = rows + k.rows;
+  float* values = reinterpret_cast<float*>(
+      (reinterpret_cast<uintptr_t>(correctionRows + k.corrections.size()) + 15) & ~uintptr_t{15});
+  const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
+  float* v = values + static_cast<ptrdiff_t>(left) * step;
+  VerticalPassFloat(p, k, y, rows, v);
+  for (int i = 1; i <= left; ++i)
+    for (int ch = 0; ch < step; ++ch) v[-i * step + ch] = v[ch];
+  for (int i = 0; i < right; ++i)
+    for (int ch = 0; ch < step; ++ch) v[elements + i * step + ch] = v[lastColumn * step + ch];
+
+  int lowest = 0, highest = 0;
+  for (size_t i = 0; i < k.corrections.size(); ++i) {
+    correctionRows[i] = p.Row(ClampIndex(y + k.corrections[i].dy, p.height - 1));
+    lowest = std::min(lowest, k.corrections[i].dx);
+    highest = std::max(highest, k.corrections[i].dx);
+  }
+  const int safeBegin = -lowest * step, safeEnd = elements - highest * step;
+
+  auto twoPass = [&](int e) {
+    float sum = 0.0f;
+    for (const FactorGroup& g : k.horizontal) {
+      float group = 0.0f;
+      for (int offset : g.offsets) group += v[e + offset * step];
+      sum += group * static_cast<float>(g.weight);
+    }
+    const int x = e / step, ch = e % step;
+    for (size_t i = 0; i < k.corrections.size(); ++i)
+      sum += static_cast<float>(correctionRows[i][ClampIndex(x + k.corrections[i].dx, lastColumn) * step + ch]) *
+             static_cast<float>(k.corrections[i].k);
+    return static_cast<double>(sum);
+  };
+  auto exactStage = [&](int e) { return result.Stage(in, e, DenseSum(p, m_dense, e / step, y, e % step)); };
+  auto scalar = [&](int e) {
+    const double sum = twoPass(e);
+    const int stage = result.Stage(in, e, sum - k.floatMargin);
+    outRow[e] = result.Final(in, e, stage == result.Stage(in, e, sum + k.floatMargin) ? stage : exactStage(e));
+  };
+
+  const __m128d margin = _mm_set1_pd(k.floatMargin);
+  const __m128i z = _mm_setzero_si128();
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    if (e < safeBegin || e + 8 > safeEnd) {
+      for (int i = 0; i < 8; ++i) scalar(e + i);
+      continue;
+    }
+    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    for (const FactorGroup& g : k.horizontal) {
+      const float* s = v + e + g.offsets[0] * step;
+      __m128 groupLo = _mm_loadu_ps(s), groupHi = _mm_loadu_ps(s + 4);
+      for (size_t i = 1; i < g.offsets.size(); ++i) {
+        s = v + e + g.offsets[i] * step;
+        groupLo = _mm_add_ps(groupLo, _mm_loadu_ps(s));
+        groupHi = _mm_add_ps(groupHi, _mm_loadu_ps(s + 4));
+      }
+      const __m128 w = _mm_set1_ps(static_cast<float>(g.weight));
+      lo = _mm_add_ps(lo, _mm_mul_ps(groupLo, w));
+      hi = _mm_add_ps(hi, _mm_mul_ps(groupHi, w));
+    }
+    for (size_t i = 0; i < k.corrections.size(); ++i) {
+      const __m128i bytes = _mm_unpacklo_epi8(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(correctionRows[i] + e + k.corrections[i].dx * step)), z);
+      const __m128 w = _mm_set1_ps(static_cast<float>(k.corrections[i].k));
+      lo = _mm_add_ps(lo, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, z)), w));
+      hi = _mm_add_ps(hi, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(bytes, z)), w));
+    }
+    const __m128d acc[4] = {_mm_cvtps_pd(lo), _mm_cvtps_pd(_mm_movehl_ps(lo, lo)), _mm_cvtps_pd(hi),
+                            _mm_cvtps_pd(_mm_movehl_ps(hi, hi))};
+    __m128i stages[4];
+    if (k.floatMargin == 0.0) {
+      result.Stage8(in, e, acc, stages);
+      result.Final8(in, outRow, e, stages);
+      continue;
+    }
+    __m128d low[4], high[4];
+    for (int j = 0; j < 4; ++j) {
+      low[j] = _mm_sub_pd(acc[j], margin);
+      high[j] = _mm_add_pd(acc[j], margin);
+    }
+    __m128i highStages[4];
+    result.Stage8(in, e, low, stages);
+    result.Stage8(in, e, high, highStages);
+    result.Final8(in, outRow, e, stages);
     const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
                                               _mm_cmpeq_epi32(stages[1], highStages[1]));
     const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),

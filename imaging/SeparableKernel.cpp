@@ -163,23 +163,44 @@ bool SeparableKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
   // 2^-s, so the bound also covers the sums inside the groups).
   const int scale = std::max({LargestScale(best.u) + LargestScale(best.v), LargestScale(correctionValues),
                               LargestScale(cells)});
-  if (best.exactCells && scale < 1000 &&
-      std::ldexp(x * sumCells + twoPass, scale) < 0x1p52) {
-    margin = 0.0;
-    return true;
-  }
+  const double exactRange = scale < 1000 ? std::ldexp(x * sumCells + twoPass, scale) : INFINITY;
+  const bool exact = best.exactCells && exactRange < 0x1p52;
   // Row-major sum of n products: gamma(n) x sum |sample x cell|. Two-pass:
   // the group sums, the products and the sums over the groups in both
   // directions and the corrections, each a chain shorter than depth.
   const double n = static_cast<double>(kernelRows) * kernelColumns;
   const double depth = static_cast<double>(kernelRows + kernelColumns + vertical.size() + horizontal.size() +
                                            2 * corrections.size() + 4);
-  // Underflow adds at most 2^-1075 per operation.
+  const double rowMajor = Gamma(n + 1.0) * x * sumCells + x * best.remainder;
+  // Underflow adds at most 2^-1075 per operation in double, 2^-150 in float.
   const double underflow = (n + 1.0) * (depth + 2.0) * 0x1p-1074;
-  const double bound = Gamma(n + 1.0) * x * sumCells + Gamma(depth) * twoPass + x * best.remainder + underflow;
+  const double bound = rowMajor + Gamma(depth) * twoPass + underflow;
   // Room for the roundings of sum - margin and sum + margin.
-  margin = 2.0 * bound + 4.0 * kUnit * (twoPass + bound) + 0x1p-1022;
-  return std::isfinite(margin);
+  margin = exact ? 0.0 : 2.0 * bound + 4.0 * kUnit * (twoPass + bound) + 0x1p-1022;
+
+  // Single precision: the factors rounded to float move each product by at
+  // most 3 unit_f of it, and the sums in float err by gamma_f(depth).
+  floatMargin = -1.0;
+  bool fits = true, floatExact = exact && exactRange < 0x1p23;
+  auto check = [&](double w) {
+    const double magnitude = std::fabs(w);
+    if (magnitude < 0x1p-126 || magnitude > 0x1p100) fits = false;
+    if (static_cast<double>(static_cast<float>(w)) != w) floatExact = false;
+  };
+  for (const FactorGroup& g : vertical) {
+    check(g.weight);
+    if (g.offsets.size() > kFloatGroupLimit) fits = false;
+  }
+  for (const FactorGroup& g : horizontal) check(g.weight);
+  for (const CorrectionCell& cell : corrections) check(cell.k);
+  if (fits) {
+    const double unitF = 0x1p-24;
+    const double gammaF = depth * unitF / (1.0 - depth * unitF);
+    const double boundF = rowMajor + 3.0 * unitF * twoPass + gammaF * twoPass * (1.0 + 3.0 * unitF) +
+                          (n + 1.0) * (depth + 2.0) * 0x1p-149;
+    floatMargin = floatExact ? 0.0 : 2.0 * boundF + 4.0 * kUnit * (twoPass + boundF) + 0x1p-1022;
+  }
+  return std::isfinite(margin) && std::isfinite(floatMargin);
 }
 
 }  // namespace kip::nbh

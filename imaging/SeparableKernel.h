@@ -10,8 +10,11 @@
 // its exact value; any other pixel is summed in row-major order. The margin
 // is 0 when every value on both ways is exactly representable (kernels of
 // small dyadic cells such as the box), since both sums are then exact.
+// 8-bit samples may take the passes in single precision, with a margin of
+// its own: still small against the distance between two results.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "imaging/ConvolutionKernel.h"
@@ -44,6 +47,11 @@ public:
   // Bound on |two-pass sum - row-major sum|, before the factor, with room
   // for the rounding of sum - margin and sum + margin themselves.
   double margin = 0.0;
+  // The same for the single-precision passes of 8-bit samples; negative
+  // when they cannot be used (a factor outside float's normal range, or a
+  // vertical group too large for 16-bit sums).
+  double floatMargin = -1.0;
+  static constexpr size_t kFloatGroupLimit = 128;
 };
 
 }  // namespace kip::nbh
