@@ -195,6 +195,23 @@ void Bench16(const CKIPImage16Bit& image) {
       name("RemoveNoiseFast16", ""), [&] { return RemoveNoiseFast16(&image, nullptr); }, del, copy);
 }
 
+// A white 8-bit image: every window sits on a boundary of the truncation,
+// the worst case of the two-pass convolutions.
+void BenchWhite(const CKIPImage& grey) {
+  std::unique_ptr<CKIPImage> white(grey.Clone(true));
+  std::memset(white->GetBits(), 255, white->GetImageSize());
+  const double copy = CopyTime(white->GetBits(), white->GetImageSize());
+  auto del = [](void* p) { delete static_cast<CKIPImage*>(p); };
+  for (UINT size : kSizes) {
+    const std::string s = std::to_string(size) + "x" + std::to_string(size);
+    CKIPConvolutionKernel kernel;
+    kernel.MakeGaussian(static_cast<int>(size), static_cast<int>(size));
+    Measure(
+        "ConvolveImage 8-bit white 2000x2500 gaussian " + s,
+        [&] { return ConvolveImage(white.get(), &kernel, nullptr); }, del, copy);
+  }
+}
+
 // The convolution family of the 12-bit and 8-bit forms on one thread.
 void BenchOneThread(const CKIPImage16Bit& plate, const CKIPImage& grey) {
   const unsigned processors = kip::GetParallelProcessorCount();
@@ -217,6 +234,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<CKIPImage> grey = MakeForm(plate, 8);
   Bench8(*grey, "8-bit");
   Bench8(*MakeForm(plate, 24), "24-bit");
+  BenchWhite(*grey);
   BenchOneThread(plate, *grey);
   return 0;
 }

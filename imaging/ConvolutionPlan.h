@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "imaging/NeighbourhoodCore.h"
 #include "imaging/SeparableKernel.h"
@@ -41,6 +42,14 @@ public:
     if (!m_dense.Make(*kernel)) return false;
     try {
       m_separable = m_split.Make(*kernel, largestSample) && SavesWork();
+      // A flat window of an 8-bit image sits on a boundary whenever the
+      // kernel keeps the level; its row-major sum depends on the level only.
+      if (m_separable && largestSample <= 255.0)
+        for (int level = 0; level <= 255; ++level) {
+          double sum = 0.0;
+          for (const Tap& tap : m_dense.taps) sum += static_cast<double>(level) * tap.k;
+          m_flatSums.push_back(sum);
+        }
     } catch (const std::bad_alloc&) {
       m_separable = false;
     }
@@ -91,7 +100,27 @@ private:
   void SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in, uint8_t* outRow,
                          const ConvolutionResult<uint8_t>& result) const;
 
+  // The row-major sum at column x, channel ch of row y, taken from the flat
+  // sums when every sample under the kernel's taps is the same.
+  template <class T>
+  double ExactSum(const Plane<T>& p, int x, int y, int ch) const {
+    if (!m_flatSums.empty()) {
+      const T level = p.Row(y)[x * p.step + ch];
+      bool flat = true;
+      for (const Tap& tap : m_dense.taps) {
+        const T* row = p.Row(ClampIndex(y - m_dense.anchorRow + static_cast<int>(tap.row), p.height - 1));
+        if (row[ClampIndex(x - m_dense.anchorColumn + tap.column, p.width - 1) * p.step + ch] != level) {
+          flat = false;
+          break;
+        }
+      }
+      if (flat) return m_flatSums[level];
+    }
+    return DenseSum(p, m_dense, x, y, ch);
+  }
+
   TapList m_dense;
+  std::vector<double> m_flatSums;
   SeparableKernel m_split;
   bool m_separable = false;
 };
@@ -182,7 +211,7 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
              k.corrections[i].k;
     return sum;
   };
-  auto exactStage = [&](int e) { return result.Stage(in, e, DenseSum(p, m_dense, e / step, y, e % step)); };
+  auto exactStage = [&](int e) { return result.Stage(in, e, ExactSum(p, e / step, y, e % step)); };
   auto scalar = [&](int e) {
     const double sum = twoPass(e);
     const int stage = result.Stage(in, e, sum - k.margin);
@@ -319,7 +348,7 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
              static_cast<float>(k.corrections[i].k);
     return static_cast<double>(sum);
   };
-  auto exactStage = [&](int e) { return result.Stage(in, e, DenseSum(p, m_dense, e / step, y, e % step)); };
+  auto exactStage = [&](int e) { return result.Stage(in, e, ExactSum(p, e / step, y, e % step)); };
   auto scalar = [&](int e) {
     const double sum = twoPass(e);
     const int stage = result.Stage(in, e, sum - k.floatMargin);
