@@ -1,8 +1,8 @@
 // How the convolution operations compute a row: the kernel's row-major sum
 // for small or non-separable kernels, else two passes (vertical factors on
-// the integer samples, horizontal factors on the doubles they give) and the
-// row-major sum only where the two-pass value could convert differently
-// (see SeparableKernel).
+// integer sums of the samples, horizontal factors on the values they give;
+// in single precision for 8-bit samples) and the row-major sum only where
+// the two-pass value could convert differently (see SeparableKernel).
 #pragma once
 
 #include <emmintrin.h>
@@ -117,6 +117,50 @@ private:
       if (flat) return m_flatSums[level];
     }
     return DenseSum(p, m_dense, x, y, ch);
+  }
+
+  // Whether every sample under the kernel of the 8-bit elements e .. e + 7
+  // of row y is the same: then their row-major sums are the flat sum of
+  // that level.
+  bool FlatBlock(const Plane<uint8_t>& p, int y, int e, uint8_t* level) const {
+    const int step = p.step;
+    const int begin = e - m_dense.anchorColumn * step, span = 8 + (m_dense.columns - 1) * step;
+    if (m_flatSums.empty() || begin < 0 || begin + span > p.width * step) return false;
+    const uint8_t v = p.Row(y)[e];
+    const __m128i target = _mm_set1_epi8(static_cast<char>(v));
+    auto same16 = [&](const uint8_t* at) {
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), target)) ==
+             0xFFFF;
+    };
+    for (int r = 0; r < m_dense.rows; ++r) {
+      const uint8_t* row = p.Row(ClampIndex(y - m_dense.anchorRow + r, p.height - 1)) + begin;
+      if (span < 16) {
+        for (int i = 0; i < span; ++i)
+          if (row[i] != v) return false;
+        continue;
+      }
+      for (int i = 0; i + 16 < span; i += 16)
+        if (!same16(row + i)) return false;
+      if (!same16(row + span - 16)) return false;
+    }
+    *level = v;
+    return true;
+  }
+  // The elements of a block whose two ends convert differently.
+  template <class T>
+  void MendBlock(const Plane<T>& p, int y, int e, int same, const T* in, T* outRow,
+                 const ConvolutionResult<T>& result) const {
+    if constexpr (sizeof(T) == 1) {
+      uint8_t level = 0;
+      if (FlatBlock(p, y, e, &level)) {
+        for (int i = 0; i < 8; ++i)
+          if (!(same & (1 << i))) outRow[e + i] = result.Final(in, e + i, result.Stage(in, e + i, m_flatSums[level]));
+        return;
+      }
+    }
+    for (int i = 0; i < 8; ++i)
+      if (!(same & (1 << i)))
+        outRow[e + i] = result.Final(in, e + i, result.Stage(in, e + i, ExactSum(p, (e + i) / p.step, y, (e + i) % p.step)));
   }
 
   TapList m_dense;
@@ -266,9 +310,7 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
     const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
                                               _mm_cmpeq_epi32(stages[3], highStages[3]));
     const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
-    if (same == 0xFF) continue;
-    for (int i = 0; i < 8; ++i)
-      if (!(same & (1 << i))) outRow[e + i] = result.Final(in, e + i, exactStage(e + i));
+    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
   }
   for (; e < elements; ++e) scalar(e);
 }
@@ -405,9 +447,7 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
     const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
                                               _mm_cmpeq_epi32(stages[3], highStages[3]));
     const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
-    if (same == 0xFF) continue;
-    for (int i = 0; i < 8; ++i)
-      if (!(same & (1 << i))) outRow[e + i] = result.Final(in, e + i, exactStage(e + i));
+    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
   }
   for (; e < elements; ++e) scalar(e);
 }

@@ -139,6 +139,7 @@ bool SeparableKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
     if (!best.made || split.corrections.size() < best.corrections.size() ||
         (split.corrections.size() == best.corrections.size() && split.remainder < best.remainder))
       best = std::move(split);
+    if (best.made && best.corrections.empty()) break;
   }
   if (!best.made) return false;
 

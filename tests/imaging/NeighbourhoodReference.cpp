@@ -77,16 +77,15 @@ std::unique_ptr<CKIPImage16Bit> MakeRandom16(UINT width, UINT height, UINT strid
 
 namespace {
 
-constexpr int kPatch = 17;
-
-// Level of patch (x / kPatch, y / kPatch), or of the ramp a x + b y + c.
+// Level of patch (x / side, y / side), or of the ramp a x + b y + c.
 struct Pattern {
   bool ramp;
   int a, b, c;
   std::vector<uint32_t> levels;  // patches, row-major
   int patchesPerRow;
+  int side;
   uint32_t At(int x, int y, uint32_t top) const {
-    if (!ramp) return levels[static_cast<size_t>(y / kPatch) * patchesPerRow + x / kPatch];
+    if (!ramp) return levels[static_cast<size_t>(y / side) * patchesPerRow + x / side];
     return static_cast<uint32_t>(std::clamp(a * x + b * y + c, 0, static_cast<int>(top)));
   }
 };
@@ -94,18 +93,20 @@ struct Pattern {
 std::vector<Pattern> BoundaryPatterns(int width, int height, uint32_t top, uint32_t seed, bool aboveTop) {
   std::mt19937 random(seed);
   std::vector<Pattern> patterns;
-  const int across = (width + kPatch - 1) / kPatch, down = (height + kPatch - 1) / kPatch;
-  for (int i = 0; i < 3; ++i) {
-    Pattern p{false, 0, 0, 0, {}, across};
+  // Patches of 17 hold whole windows of every kernel up to 15 x 15; the
+  // larger ones whole blocks of neighbouring pixels too.
+  for (int side : {17, 17, 17, 34}) {
+    const int across = (width + side - 1) / side, down = (height + side - 1) / side;
+    Pattern p{false, 0, 0, 0, {}, across, side};
     for (int j = 0; j < across * down; ++j) p.levels.push_back(random() % (top + 1));
-    p.levels[0] = 0;
-    p.levels[1] = top;
-    if (aboveTop) p.levels[2] = top + 1 + random() % (65535 - top);
+    p.levels[0] = top;
+    if (p.levels.size() > 1) p.levels[1] = 0;
+    if (aboveTop && p.levels.size() > 2) p.levels[2] = top + 1 + random() % (65535 - top);
     patterns.push_back(p);
   }
   const int slope = top > 255 ? 37 : 1;
   for (auto [a, b] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{2, -1}, std::pair{3, 2}})
-    patterns.push_back(Pattern{true, a * slope, b * slope, b < 0 ? static_cast<int>(top) / 2 : 0, {}, 0});
+    patterns.push_back(Pattern{true, a * slope, b * slope, b < 0 ? static_cast<int>(top) / 2 : 0, {}, 0, 1});
   return patterns;
 }
 
