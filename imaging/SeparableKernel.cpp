@@ -53,14 +53,15 @@ Split TrySplit(const CKIPConvolutionKernel& kernel, UINT c0, UINT r0, double tol
       const double product = split.u[r] * split.v[c];
       const double rest = k - product;
       if (!std::isfinite(product) || !std::isfinite(rest)) return split;
-      // |k - u v| <= |rest| (1 + 2 unit) + unit |product|, and after a
-      // correction by rest what is left is at most 2 unit |rest| + unit |product|.
+      // |k - u v| <= (|rest| + unit |product|) (1 + 2 unit), and after a
+      // correction by rest what is left is at most unit (|rest| + |product|)
+      // (1 + 2 unit).
       if (std::fabs(rest) > tolerance) {
         if (split.corrections.size() == maxCorrections) return split;
         split.corrections.push_back(CorrectionCell{static_cast<int>(c) - ac, static_cast<int>(r) - ar, rest});
-        split.remainder += 2.0 * kUnit * std::fabs(rest) + kUnit * std::fabs(product);
+        split.remainder += kUnit * (std::fabs(rest) + std::fabs(product)) * (1.0 + 2.0 * kUnit);
       } else {
-        split.remainder += std::fabs(rest) * (1.0 + 2.0 * kUnit) + kUnit * std::fabs(product);
+        split.remainder += (std::fabs(rest) + kUnit * std::fabs(product)) * (1.0 + 2.0 * kUnit);
         if (rest != 0.0) split.exactCells = false;
       }
     }
