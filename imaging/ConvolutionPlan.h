@@ -325,20 +325,28 @@ inline void VerticalPassFloat(const Plane<uint8_t>& p, const SeparableKernel& k,
   const int elements = p.width * p.step;
   const __m128i z = _mm_setzero_si128();
   int e = 0;
-  for (; e + 8 <= elements; e += 8) {
-    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+  for (; e + 16 <= elements; e += 16) {
+    __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
     const uint8_t** q = rows;
     for (const FactorGroup& g : k.vertical) {
-      __m128i sum = _mm_setzero_si128();
-      for (size_t i = 0; i < g.offsets.size(); ++i)
-        sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q[i] + e)), z));
-      q += g.offsets.size();
+      __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+      const size_t count = g.offsets.size();
+      for (size_t i = 0; i < count; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q[i] + e));
+        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(bytes, z));
+        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(bytes, z));
+      }
+      q += count;
       const __m128 w = _mm_set1_ps(static_cast<float>(g.weight));
-      lo = _mm_add_ps(lo, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sum, z)), w));
-      hi = _mm_add_ps(hi, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(sum, z)), w));
+      a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, z)), w));
+      a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, z)), w));
+      a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, z)), w));
+      a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, z)), w));
     }
-    _mm_storeu_ps(values + e, lo);
-    _mm_storeu_ps(values + e + 4, hi);
+    _mm_storeu_ps(values + e, a0);
+    _mm_storeu_ps(values + e + 4, a1);
+    _mm_storeu_ps(values + e + 8, a2);
+    _mm_storeu_ps(values + e + 12, a3);
   }
   for (; e < elements; ++e) {
     float acc = 0.0f;
@@ -399,6 +407,13 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
 
   const __m128d margin = _mm_set1_pd(k.floatMargin);
   const __m128i z = _mm_setzero_si128();
+  // The plain conversion trunc(clamp(sum x factor, 0, top)) is checked in
+  // float, around the float response; the room is rounded up to a float.
+  const bool floatCheck = k.floatMargin > 0.0 && k.responseRoom >= 0.0 && !result.addSource &&
+                          result.bias == 0.0 && result.factor == k.factor;
+  const __m128 factorF = _mm_set1_ps(static_cast<float>(result.factor));
+  const __m128 topF = _mm_set1_ps(static_cast<float>(result.top));
+  const __m128 roomF = _mm_set1_ps(static_cast<float>(k.responseRoom * (1.0 + 0x1p-20)));
   int e = 0;
   for (; e + 8 <= elements; e += 8) {
     if (e < safeBegin || e + 8 > safeEnd) {
@@ -425,9 +440,24 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
       lo = _mm_add_ps(lo, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, z)), w));
       hi = _mm_add_ps(hi, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(bytes, z)), w));
     }
+    __m128i stages[4];
+    if (floatCheck) {
+      // trunc(clamp(response)) at both ends of the room, in float.
+      const __m128 w0 = _mm_mul_ps(lo, factorF), w1 = _mm_mul_ps(hi, factorF);
+      auto end = [&](__m128 w) { return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(w, _mm_setzero_ps()), topF)); };
+      const __m128i s0 = end(_mm_sub_ps(w0, roomF)), s1 = end(_mm_sub_ps(w1, roomF));
+      stages[0] = s0;
+      stages[1] = _mm_shuffle_epi32(s0, 0x0E);
+      stages[2] = s1;
+      stages[3] = _mm_shuffle_epi32(s1, 0x0E);
+      result.Final8(in, outRow, e, stages);
+      const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(s0, end(_mm_add_ps(w0, roomF))))) |
+                       (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(s1, end(_mm_add_ps(w1, roomF))))) << 4);
+      if (mask != 0xFF) MendBlock(p, y, e, mask, in, outRow, result);
+      continue;
+    }
     const __m128d acc[4] = {_mm_cvtps_pd(lo), _mm_cvtps_pd(_mm_movehl_ps(lo, lo)), _mm_cvtps_pd(hi),
                             _mm_cvtps_pd(_mm_movehl_ps(hi, hi))};
-    __m128i stages[4];
     if (k.floatMargin == 0.0) {
       result.Stage8(in, e, acc, stages);
       result.Final8(in, outRow, e, stages);

@@ -183,6 +183,7 @@ bool SeparableKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
   // Single precision: the factors rounded to float move each product by at
   // most 3 unit_f of it, and the sums in float err by gamma_f(depth).
   floatMargin = -1.0;
+  responseRoom = -1.0;
   bool fits = true, floatExact = exact && exactRange < 0x1p23;
   auto check = [&](double w) {
     const double magnitude = std::fabs(w);
@@ -201,6 +202,14 @@ bool SeparableKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
     const double boundF = rowMajor + 3.0 * unitF * twoPass + gammaF * twoPass * (1.0 + 3.0 * unitF) +
                           (n + 1.0) * (depth + 2.0) * 0x1p-149;
     floatMargin = floatExact ? 0.0 : 2.0 * boundF + 4.0 * kUnit * (twoPass + boundF) + 0x1p-1022;
+    // After the factor, for a check in float: |fl(D f) - T f| <= delta, and
+    // the float product w = T x float(f) lies within eta of T f; the room
+    // then also covers the roundings of w - room and w + room.
+    const double f = std::fabs(factor), top = twoPass * (1.0 + 1e-3) * f;
+    const double delta = floatMargin * f + 4.0 * kUnit * (top + floatMargin * f);
+    const double eta = 3.0 * unitF * top + 0x1p-149;
+    responseRoom = 2.0 * (delta + eta) + 4.0 * unitF * (top + delta + eta) + 0x1p-126;
+    if (!(responseRoom < 0.25) || top > 0x1p100) responseRoom = -1.0;
   }
   return std::isfinite(margin) && std::isfinite(floatMargin);
 }

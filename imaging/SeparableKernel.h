@@ -52,6 +52,10 @@ public:
   // vertical group too large for 16-bit sums).
   double floatMargin = -1.0;
   static constexpr size_t kFloatGroupLimit = 128;
+  // With those passes, the room around the float response T x float(factor)
+  // that holds the exact response of the row-major sum; negative when
+  // unusable.
+  double responseRoom = -1.0;
 };
 
 }  // namespace kip::nbh
