@@ -3,9 +3,11 @@
 // convolution row engine and the five- and nine-value selection networks.
 //
 // Exactness: every result equals the plain per-pixel formula. A pixel's
-// weighted sum adds its products in kernel row-major order, starting from
-// 0, in double precision; the SIMD paths keep each lane's order, and zero
-// coefficients are skipped (adding +0 changes no sum that started at +0).
+// weighted sum here adds its products in kernel row-major order, starting
+// from 0, in double precision; the SIMD paths keep each lane's order, and
+// zero coefficients are skipped (adding +0 changes no sum that started at
+// +0). The two-pass kernels of ConvolutionPlan.h fall back on this order
+// wherever their own sums could convert differently.
 #pragma once
 
 #include <emmintrin.h>
@@ -42,8 +44,6 @@ inline int ClampIndex(int v, int last) { return v < 0 ? 0 : (v > last ? last : v
 inline double ClampDouble(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
 // trunc(clamp(v, 0, top)): the 8-bit conversion.
 inline int TruncClamped(double v, double top) { return static_cast<int>(ClampDouble(v, 0.0, top)); }
-// trunc(clamp(v, 0, top) + 0.5): the 16-bit conversion.
-inline int RoundClamped(double v, double top) { return static_cast<int>(ClampDouble(v, 0.0, top) + 0.5); }
 
 // Fixed scratch blocks for the concurrent chunks of a parallel loop, made
 // before the loop: a chunk takes a free block and gives it back.
