@@ -184,6 +184,35 @@ inline const SampleDoubles& ByteDoubles() {
 inline double ToDouble(uint8_t v) { return ByteDoubles().value[v]; }
 inline double ToDouble(uint16_t v) { return static_cast<double>(v); }
 
+// Two rows of one-channel samples as pairs of doubles, out[2x] = a[x] and
+// out[2x + 1] = b[x], four samples at a time.
+inline __m128i FourSamples(const uint16_t* v) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)); }
+inline __m128i FourSamples(const uint8_t* v) {
+  int32_t bytes;
+  std::memcpy(&bytes, v, 4);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), _mm_setzero_si128());
+}
+
+template <class T>
+void InterleavePairs(const T* a, const T* b, double* out, uint32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  uint32_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const __m128i va = _mm_unpacklo_epi16(FourSamples(a + x), zero);
+    const __m128i vb = _mm_unpacklo_epi16(FourSamples(b + x), zero);
+    const __m128i lo = _mm_unpacklo_epi32(va, vb), hi = _mm_unpackhi_epi32(va, vb);
+    double* at = out + 2 * size_t{x};
+    _mm_store_pd(at, _mm_cvtepi32_pd(lo));
+    _mm_store_pd(at + 2, _mm_cvtepi32_pd(_mm_srli_si128(lo, 8)));
+    _mm_store_pd(at + 4, _mm_cvtepi32_pd(hi));
+    _mm_store_pd(at + 6, _mm_cvtepi32_pd(_mm_srli_si128(hi, 8)));
+  }
+  for (; x < n; ++x) {
+    out[2 * size_t{x}] = ToDouble(a[x]);
+    out[2 * size_t{x} + 1] = ToDouble(b[x]);
+  }
+}
+
 // The vertical step over one plane of n doubles (n even): acc = term,
 // acc += term, or the last visit, whose sum is finished into C-strided
 // samples of T (count of them).
@@ -255,8 +284,9 @@ bool RowResampler<T, C>::Prepare(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t
   m_keyed = key != nullptr;
   m_keyAcross = m_keyed && keyAcross;
   if (key) m_key = *key;
-  if (!m_across.Build(sw, dw, !m_keyed) || !m_down.Build(sh, dh, !m_keyed)) return false;
-  m_copy = m_across.IsIdentity() && m_down.IsIdentity();
+  // Equal sizes both ways, without a key, are a copy and need no visits.
+  m_copy = !m_keyed && sw == dw && sh == dh;
+  if (!m_copy && (!m_across.Build(sw, dw, !m_keyed) || !m_down.Build(sh, dh, !m_keyed))) return false;
   m_planeLength = (size_t{dw} + 1) & ~size_t{1};
   // Per thread: the ring, the sums, the first pass's source pairs, two
   // source lines, an output line and the key marks.
@@ -411,12 +441,16 @@ void RowResampler<T, C>::Across(Worker& w, uint32_t a, bool pair, SourceRow& sou
       }
   } else {
     double* pairs = w.pairs;
-    for (int c = 0; c < C; ++c)
-      for (uint32_t x = 0; x < sw; ++x) {
-        double* at = pairs + (static_cast<size_t>(c) * sw + x) * 2;
-        at[0] = ToDouble(rowA[size_t{x} * C + c]);
-        at[1] = ToDouble(rowB[size_t{x} * C + c]);
-      }
+    if constexpr (C == 1) {
+      InterleavePairs(rowA, rowB, pairs, sw);
+    } else {
+      for (int c = 0; c < C; ++c)
+        for (uint32_t x = 0; x < sw; ++x) {
+          double* at = pairs + (static_cast<size_t>(c) * sw + x) * 2;
+          at[0] = ToDouble(rowA[size_t{x} * C + c]);
+          at[1] = ToDouble(rowB[size_t{x} * C + c]);
+        }
+    }
     const __m128d f = _mm_set1_pd(m_across.F());
     for (uint32_t o = 0; o < dw; ++o) {
       const Visit* v = m_across.Begin(o);
