@@ -9,12 +9,11 @@
 // with the same operations in the same order, two samples per SSE2
 // operation, so that each value is the walk's to the bit.
 //
-// A thread takes a few output rows at a time and computes the first pass's
+// A thread takes runs of whole output rows and computes the first pass's
 // rows that they need into a ring of its own, so no intermediate image is
-// made, and no two threads write into the same rows of the result (fresh
-// pages are faulted by one thread each). Equal sizes in both directions are a
-// copy. The polls and reports of the three passes are made, in their order,
-// as the bands of rows finish.
+// made and each thread faults the pages of its own stretch of the new
+// result. Equal sizes in both directions are a copy. The polls and reports
+// of the three passes are made, in their order, as bands of rows finish.
 #pragma once
 
 #include <emmintrin.h>
