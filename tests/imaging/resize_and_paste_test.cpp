@@ -228,6 +228,14 @@ TEST_F(ResizeAndPaste, ResamplingMatchesTheWalkOnEveryProcessorCount) {
           ASSERT_TRUE(pointfx::SameMemory(*result, *expected));
           ASSERT_TRUE(pointfx::SamePalette(*result, *expected));
         }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "16-bit " << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " on "
+                                      << processors);
+      Image16Ptr source = pointfx::MakeRandom16(c[0], c[1], c[0] + 3, 12, c[0] + 7 * c[1], true);
+      Image16Ptr result(ResizeImage16(source.get(), true, c[2], c[3], 1, 1, nullptr));
+      ASSERT_TRUE(result);
+      ASSERT_TRUE(pointfx::SameValues16(*result, *RefResample16(source.get(), c[2], c[3])));
+    }
   }
 }
 
