@@ -1,5 +1,6 @@
 #include "imaging/RowResampler.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kip::resample {
@@ -65,6 +66,52 @@ bool PacedReports::EmitUpTo(uint64_t n) {
     ReportProgress(m_progress, (static_cast<double>(index) + p.k * count) / (3.0 * count));
     ++m_done;
   }
+  return true;
+}
+
+bool RowShares::Make(uint32_t capacity) {
+  m_stretches.reset(new (std::nothrow) Stretch[capacity]);
+  return m_stretches != nullptr;
+}
+
+void RowShares::Reset(uint32_t first, uint32_t last, uint32_t shares) {
+  m_count = shares;
+  const uint32_t rows = last - first;
+  // Steps of a sixteenth of a stretch, at most 16 rows: few takes, and few
+  // rows held by a thread that loses its processor.
+  m_step = std::clamp(rows / shares / 16, 1u, 16u);
+  for (uint32_t i = 0; i < shares; ++i) {
+    const uint32_t begin = first + static_cast<uint32_t>(uint64_t{rows} * i / shares);
+    const uint32_t end = first + static_cast<uint32_t>(uint64_t{rows} * (i + 1) / shares);
+    m_stretches[i] = Stretch{begin, end};
+  }
+}
+
+bool RowShares::Take(uint32_t share, uint32_t* r0, uint32_t* r1) {
+  AcquireSRWLockExclusive(&m_lock);
+  const bool taken = TakeLocked(share, r0, r1);
+  ReleaseSRWLockExclusive(&m_lock);
+  return taken;
+}
+
+bool RowShares::TakeLocked(uint32_t share, uint32_t* r0, uint32_t* r1) {
+  Stretch& own = m_stretches[share];
+  if (own.begin == own.end) {
+    uint32_t longest = share, left = 0;
+    for (uint32_t i = 0; i < m_count; ++i)
+      if (m_stretches[i].end - m_stretches[i].begin > left) {
+        longest = i;
+        left = m_stretches[i].end - m_stretches[i].begin;
+      }
+    if (left == 0) return false;
+    Stretch& other = m_stretches[longest];
+    const uint32_t middle = other.begin + left / 2;
+    own = Stretch{middle, other.end};
+    other.end = middle;
+  }
+  *r0 = own.begin;
+  *r1 = std::min(own.end, own.begin + m_step);
+  own.begin = *r1;
   return true;
 }
 

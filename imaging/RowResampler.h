@@ -17,6 +17,7 @@
 #pragma once
 
 #include <emmintrin.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -99,6 +100,28 @@ private:
   uint8_t* m_aligned = nullptr;
 };
 
+// The rows of a band shared among the threads: each starts with an equal
+// stretch and takes it from the front a few rows at a time; a thread whose
+// stretch is done takes the upper half of what is left of the longest other,
+// so a thread the system keeps waiting holds up only the rows in its hands.
+class RowShares {
+public:
+  bool Make(uint32_t capacity);
+  // shares up to the capacity.
+  void Reset(uint32_t first, uint32_t last, uint32_t shares);
+  // The next rows [*r0, *r1) for share; false when the band is done.
+  bool Take(uint32_t share, uint32_t* r0, uint32_t* r1);
+
+private:
+  struct Stretch {
+    uint32_t begin, end;
+  };
+  bool TakeLocked(uint32_t share, uint32_t* r0, uint32_t* r1);
+  SRWLOCK m_lock = SRWLOCK_INIT;
+  std::unique_ptr<Stretch[]> m_stretches;
+  uint32_t m_count = 0, m_step = 1;
+};
+
 // Rows of T samples of C interleaved channels: the source, sw x sh, to the
 // result, dw x dh.
 template <class T, int C>
@@ -151,6 +174,7 @@ private:
   LineSchedule m_across, m_down;
   std::unique_ptr<Worker[]> m_workers;
   uint32_t m_workerCount = 0;
+  RowShares m_shares;
 };
 
 // ---------------------------------------------------------------------------
@@ -295,7 +319,7 @@ bool RowResampler<T, C>::Prepare(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t
   m_workerCount = std::max(1u, GetParallelProcessorCount());
   if (bytes * m_workerCount > 0x7FFFFFFF) return false;
   m_workers.reset(new (std::nothrow) Worker[m_workerCount]);
-  if (!m_workers) return false;
+  if (!m_workers || !m_shares.Make(m_workerCount)) return false;
   for (uint32_t i = 0; i < m_workerCount; ++i) {
     Worker& w = m_workers[i];
     if (!w.block.Make(static_cast<size_t>(bytes))) return false;
@@ -323,19 +347,18 @@ bool RowResampler<T, C>::Run(SourceRow&& sourceRow, OutputRow&& outputRow, Finis
                              PacedReports& reports) {
   const uint32_t dh = m_dh, workers = m_workerCount;
   // Bands of about 2^23 output samples, each worth waking the threads for,
-  // so that reports and Escape follow the work. In a band the threads take
-  // rows guided: large runs first, so that each faults the pages of its own
-  // stretch of the result, then ever smaller ones, so that a thread the
-  // system keeps waiting delays the band by a few rows at most.
+  // so that reports and Escape follow the work. Each thread faults the pages
+  // of its own stretch of the new result.
   const uint64_t samples = uint64_t{m_dw} * C * dh;
   const uint32_t bands = static_cast<uint32_t>(std::clamp<uint64_t>(samples >> 23, 1, 8));
   const uint32_t bandRows = std::min(dh, std::max((dh + bands - 1) / bands, 16 * workers));
-  const uint32_t smallest = std::max(1u, bandRows / (16 * workers));
+  RowShares& shares = m_shares;
   for (uint32_t o0 = 0; o0 < dh;) {
     const uint32_t o1 = std::min(dh, o0 + bandRows);
-    std::atomic<uint32_t> next{o0};
     // No more threads than rows: a band of a few rows wakes few.
-    ParallelForChunks(0, std::min(workers, o1 - o0), [&](uint32_t first, uint32_t last) {
+    const uint32_t threads = std::min(workers, o1 - o0);
+    shares.Reset(o0, o1, threads);
+    ParallelForChunks(0, threads, [&](uint32_t first, uint32_t last) {
       for (uint32_t slot = first; slot < last; ++slot) {
         Worker& w = m_workers[slot];
         if (w.fresh && w.ring) {
@@ -344,20 +367,12 @@ bool RowResampler<T, C>::Run(SourceRow&& sourceRow, OutputRow&& outputRow, Finis
           std::memset(w.ring, 0, size_t{kRingRows + 1} * C * m_planeLength * 8);
         }
         w.fresh = false;
-        for (;;) {
-          uint32_t r0 = next.load(std::memory_order_relaxed), r1 = 0;
-          do {
-            if (r0 >= o1) break;
-            const uint32_t size = std::max(smallest, (o1 - r0) / (2 * workers));
-            r1 = std::min(o1, r0 + size);
-          } while (!next.compare_exchange_weak(r0, r1, std::memory_order_relaxed));
-          if (r0 >= o1) break;
+        for (uint32_t r0 = 0, r1 = 0; shares.Take(slot, &r0, &r1);)
           for (uint32_t o = r0; o < r1; ++o) {
             T* out = outputRow(o, w.out);
             ComputeRow(w, o, out, sourceRow);
             finishRow(o, static_cast<const T*>(out));
           }
-        }
       }
     });
     if (!reports.EmitUpTo(reports.Total() * o1 / dh)) return false;
