@@ -56,6 +56,12 @@ void PacedReports::AddPass(uint32_t count, uint32_t k) {
 }
 
 bool PacedReports::EmitUpTo(uint64_t n) {
+  if (!m_progress) {
+    // Nothing to report: one poll, when due, stands for the rows of the batch.
+    if (m_done < n && m_poller.Poll()) return false;
+    m_done = std::max(m_done, n);
+    return true;
+  }
   while (m_done < n) {
     uint64_t index = m_done;
     uint32_t pass = 0;
