@@ -175,3 +175,18 @@ private:
   HDC m_hDC;
   HPALETTE m_old;
 };
+
+// Narrows the DC's clip region to a rectangle (logical coordinates) for the
+// scope and then gives the DC back the clip region it had, or none.
+class CDCClipScope {
+public:
+  CDCClipScope(CDC& dc, const RECT& rect);
+  ~CDCClipScope();
+  CDCClipScope(const CDCClipScope&) = delete;
+  CDCClipScope& operator=(const CDCClipScope&) = delete;
+
+private:
+  HDC m_hDC;
+  CRgn m_saved;
+  bool m_hadClip = false;
+};
