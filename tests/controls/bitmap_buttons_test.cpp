@@ -105,6 +105,7 @@ TEST_F(BitmapButtons, HoverStartsWithTheMouseAndEndsWhenItLeaves) {
       RealCursorOver cursor(c.button, Centre(ClientRect(c.button)));
       MoveTo(c.button, Centre(ClientRect(c.button)));
       WaitUntil(c.hot, std::string(c.name) + " hot");
+      Settle(c.button);  // the repaint the mouse's entry asks for
       SaveScreen(c.button, std::string(c.name) + "_hot");
     }
     PostMessageA(c.button, WM_MOUSELEAVE, 0, 0);

@@ -5,6 +5,7 @@
 #include "ButtonsDialog.h"
 #include "ControlPictures.h"
 #include "ControlsTestResources.h"
+#include "resources/ControlResources.h"
 #include "support/KSPBackground.h"
 #include "support/KSPBackgroundBitmapManager.h"
 #include "uikit/UiKit.h"
@@ -69,6 +70,11 @@ TEST_F(CheckBox, StyledWithTheModuleImagesTheDialogBackgroundAndBlackText) {
   EXPECT_TRUE(AnyPixel(picture, {16, 0, m_size.right, m_size.bottom}, IsDark)) << "the caption";
   EXPECT_TRUE(PixelNear(picture, {0, m_imageTop}, GetSysColor(COLOR_BTNSHADOW), 2)) << "the box's outer edge";
   SaveScreen(m_box, "dialog");
+
+  EXPECT_FALSE(m_dialog.m_check.LoadCheckImages(IDB_MISSING, IDB_CHECK_BOX_UNCHECKED, 0xFFFF00));
+  EXPECT_EQ(m_dialog.m_check.m_imageList.GetImageCount(), 0) << "no half-made list";
+  m_dialog.m_check.SetCheck(1);
+  EXPECT_TRUE(PixelNear(CaptureClient(m_check), {m_size.right - 2, 1}, kDialogBackground, 2)) << "drawn without images";
 }
 
 TEST_F(CheckBox, ImageShowsTheStateAndTheLook) {
