@@ -19,7 +19,6 @@ constexpr UINT kDialogBackgroundBitmap = 136;
 constexpr COLORREF kDialogBackgroundColor = 0xC0C0C0;
 
 void RegisterDialogBackground() {
-  InstallGradientImageMaker();
   CKSPBackground* background = CKSPBackgroundBitmapManager::AddBackground(kDialogBackgroundId1, kDialogBackgroundId2);
   background->SetBitmap(kDialogBackgroundBitmap);
   background->SetTiled(false);
@@ -46,6 +45,8 @@ BOOL CSevrinApp::InitInstance() {
   InitOleControlContainer();
   comInitializer.Initialize(false);
   kxToken = Kx::IniToken(65535);
+  // Backgrounds make their gradients through the image library.
+  InstallGradientImageMaker();
   RegisterDialogBackground();
   // A missing or bad file leaves its set empty: charts then draw no outlines.
   TheTeethDefinitionSet.LoadFromFile(GetTeethDefinitionFilePath());

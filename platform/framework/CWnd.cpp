@@ -302,6 +302,7 @@ BOOL CWnd::SubclassWindow(HWND window) {
   if (m_hWnd || !::IsWindow(window) || FromHandlePermanent(window)) return FALSE;
   if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return FALSE;
   Attach(window, false);
+  PreSubclassWindow();
   return TRUE;
 }
 
@@ -364,6 +365,8 @@ CWnd* NotifyingChild(HWND parent, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMPAREITEM:
       return CWnd::FromHandlePermanent(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->hwndItem);
+    case WM_DELETEITEM:
+      return CWnd::FromHandlePermanent(reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->hwndItem);
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -497,6 +500,10 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
       *result = order;
       return TRUE;
     }
+    case WM_DELETEITEM:
+      if (!OnReflectedDeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam))) return FALSE;
+      *result = TRUE;
+      return TRUE;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -574,6 +581,7 @@ BOOL CWnd::OnReflectedScroll(UINT, UINT, UINT) { return FALSE; }
 BOOL CWnd::OnReflectedDrawItem(LPDRAWITEMSTRUCT) { return FALSE; }
 BOOL CWnd::OnReflectedMeasureItem(LPMEASUREITEMSTRUCT) { return FALSE; }
 BOOL CWnd::OnReflectedCompareItem(LPCOMPAREITEMSTRUCT, int*) { return FALSE; }
+BOOL CWnd::OnReflectedDeleteItem(LPDELETEITEMSTRUCT) { return FALSE; }
 BOOL CWnd::OnControlEvent(UINT, DISPID, DISPPARAMS*) { return FALSE; }
 
 void CWnd::ClientToScreen(RECT* r) const {
