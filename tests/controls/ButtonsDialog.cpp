@@ -89,18 +89,6 @@ void BringToFront(HWND window) {
       "the dialog in the foreground");
 }
 
-ScreenTurn::ScreenTurn() : m_mutex(CreateMutexA(nullptr, FALSE, "SevrinControlTestsScreenTurn")) {
-  if (!m_mutex) return;
-  const DWORD waited = WaitForSingleObject(m_mutex, 60000);
-  EXPECT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) << "the screen's turn";
-}
-
-ScreenTurn::~ScreenTurn() {
-  if (!m_mutex) return;
-  ReleaseMutex(m_mutex);
-  CloseHandle(m_mutex);
-}
-
 RealCursorOver::RealCursorOver(HWND window, POINT client) { uikit::MoveCursorTo(window, client); }
 
 RealCursorOver::~RealCursorOver() { SetCursorPos(kCursorPark.x, kCursorPark.y); }

@@ -24,8 +24,7 @@ public:
   ~ButtonsDialog() override;
 
   // Creates, places (at the screen point), shows it and brings it to the
-  // front; false when it cannot be made. Test programs that run side by
-  // side use their own places.
+  // front; false when it cannot be made.
   bool Open(POINT at);
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -47,24 +46,9 @@ std::vector<Command> CommandsOf(const ButtonsDialog& dialog, int id);
 // Makes the window the foreground one, as a user's click on it would.
 void BringToFront(HWND window);
 
-// The test programs run side by side and share one screen: the front
-// window, the keyboard focus and the real cursor. A program's test takes
-// this turn (a named mutex) for its duration, so that another's dialog does
-// not take the focus or the front from it meanwhile.
-class ScreenTurn {
-public:
-  ScreenTurn();
-  ~ScreenTurn();
-  ScreenTurn(const ScreenTurn&) = delete;
-  ScreenTurn& operator=(const ScreenTurn&) = delete;
-
-private:
-  HANDLE m_mutex;
-};
-
 // The real cursor over a point of the window while it lives, for hover
 // tests (the system reports the mouse gone from a window it is not over);
-// afterwards it is parked away from every test dialog. Under a ScreenTurn.
+// afterwards it is parked away from every test dialog.
 class RealCursorOver {
 public:
   RealCursorOver(HWND window, POINT client);

@@ -18,7 +18,7 @@ bool IsReddish(COLORREF c) { return GetRValue(c) > GetGValue(c) + 60 && GetRValu
 class BitmapButtons : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(m_dialog.Open({690, 690}));
+    ASSERT_TRUE(m_dialog.Open({690, 20}));
     m_box = m_dialog.m_hWnd;
   }
 
@@ -29,7 +29,6 @@ protected:
     return dc.GetTextExtent(Text(button).c_str(), static_cast<int>(Text(button).size())).cx;
   }
 
-  ScreenTurn m_turn;
   ButtonsDialog m_dialog;
   HWND m_box = nullptr;
 };

@@ -24,7 +24,7 @@ protected:
   void SetUp() override {
     // The dialogs' background, which the styling copies into each box.
     CKSPBackgroundBitmapManager::AddColorBackground(1, 0, kDialogBackground)->m_mode = CKSPBackground::kModeColor;
-    ASSERT_TRUE(m_dialog.Open({690, 370}));
+    ASSERT_TRUE(m_dialog.Open({690, 20}));
     m_box = m_dialog.m_hWnd;
     m_check = m_dialog.m_check.m_hWnd;
     m_size = ClientRect(m_check);
@@ -50,7 +50,6 @@ protected:
     WaitUntil([&] { return !m_dialog.m_check.m_bTracking; }, "the press ended");
   }
 
-  ScreenTurn m_turn;
   ButtonsDialog m_dialog;
   HWND m_box = nullptr;
   HWND m_check = nullptr;

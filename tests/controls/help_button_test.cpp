@@ -24,7 +24,7 @@ const COLORREF kGreyStart = 0xC0C0C0;
 const COLORREF kGreyEnd = 0x808080;
 const COLORREF kYellow = 0x00FFFF;
 const COLORREF kWhite = 0xFFFFFF;
-// Each test program of this folder has its own place on the screen.
+// Clear of the corner where most windows of other tests appear.
 constexpr POINT kPlace{690, 20};
 
 UINT ButtonState(HWND button) { return static_cast<UINT>(SendMessageA(button, BM_GETSTATE, 0, 0)); }
@@ -56,7 +56,6 @@ public:
     EXPECT_FALSE(m_dialog.m_help.IsHot());
   }
 
-  ScreenTurn m_turn;
   std::unique_ptr<RealCursorOver> m_cursor;
   ButtonsDialog m_dialog;
   HWND m_box = nullptr;
@@ -263,7 +262,6 @@ TEST(TranslatedButtons, CaptionsAndHelpTextsComeThroughTheTranslator) {
              {"Close", "Schliessen"}};
   TheTextTranslator.SetCallback(TranslateByTable);
   {
-    ScreenTurn turn;
     ButtonsDialog dialog;
     ASSERT_TRUE(dialog.Open(kPlace));
     EXPECT_EQ(Text(dialog.m_hWnd, IDC_HELP_BUTTON), "Annehmen");
