@@ -156,6 +156,12 @@ TEST_F(BitmapButtons, EachStateHasItsOwnLook) {
   }
 }
 
+TEST_F(BitmapButtons, RepaintWithEraseComesToRest) {
+  const HWND small = m_dialog.m_small.m_hWnd;
+  InvalidateRect(small, nullptr, TRUE);
+  EXPECT_TRUE(PumpUntil([&] { return !GetUpdateRect(small, nullptr, FALSE); }, Milliseconds(3000)));
+}
+
 TEST_F(BitmapButtons, HotColourOfTheFaceIsTheFaceLightened) {
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   auto up = [](int c) { return c < 240 ? c + 16 : 255; };

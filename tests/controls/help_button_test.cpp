@@ -177,6 +177,12 @@ TEST_F(HelpButton, HotOnlyWhileItsDialogIsInFrontAndUntilLeftOrUnfocused) {
   EXPECT_FALSE(m_dialog.m_help.IsHot()) << "losing the focus ends the hot look";
 }
 
+TEST_F(HelpButton, RepaintWithEraseComesToRest) {
+  // Erasing asks for one more paint, without erase, and no more.
+  InvalidateRect(m_button, nullptr, TRUE);
+  EXPECT_TRUE(PumpUntil([&] { return !GetUpdateRect(m_button, nullptr, FALSE); }, Milliseconds(3000)));
+}
+
 TEST_F(HelpButton, EmptyCaptionShowsNoTextAtAll) {
   m_dialog.m_help.SetTexts("", "Help that must not show", "tip");
   EXPECT_EQ(m_dialog.m_help.GetHelpText(), "Help that must not show");
