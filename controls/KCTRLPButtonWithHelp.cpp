@@ -411,7 +411,8 @@ void CKCTRLPButtonWithHelp::DrawDropArrow(CDC& dc, const DRAWITEMSTRUCT& item, C
   chevron = PressedOffset(chevron, pressed);
   const int d = chevron.Width() / 3;
   const int cy = (chevron.top + chevron.bottom) / 2;
-  const POINT points[] = {{chevron.left, cy - d}, {(chevron.left + chevron.right) / 2, cy + d}, {chevron.right, cy - d}};
+  const POINT points[] = {
+      {chevron.left, cy - d}, {(chevron.left + chevron.right) / 2, cy + d}, {chevron.right, cy - d}};
   const CPen pen(PS_SOLID, 3, line);
   CDCSelection selected(dc, pen);
   dc.Polyline(points, 3);

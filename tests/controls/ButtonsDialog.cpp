@@ -37,8 +37,10 @@ BOOL ButtonsDialog::OnInitDialog() {
   m_check.SubclassDlgItem(IDC_CHECK, this);
   m_multiline.SubclassDlgItem(IDC_MULTILINE_CHECK, this);
   m_flat.SubclassDlgItem(IDC_FLAT_CHECK, this);
-  StyleHelpButton(&m_help, IDB_BUTTON_OK, 0xC0C0C0, Translate("Accepts the changes and returns to the previous screen."));
-  StyleHelpButton(&m_arrow, IDB_BUTTON_CANCEL, 0xC0C0C0, Translate("Changes the characteristics of the tooth control."));
+  StyleHelpButton(&m_help, IDB_BUTTON_OK, 0xC0C0C0,
+                  Translate("Accepts the changes and returns to the previous screen."));
+  StyleHelpButton(&m_arrow, IDB_BUTTON_CANCEL, 0xC0C0C0,
+                  Translate("Changes the characteristics of the tooth control."));
   m_arrow.ShowDropArrow(TRUE);
   for (CKCTRLPCheckBox* box : {&m_check, &m_multiline, &m_flat}) StyleCheckBox(box);
 

@@ -13,6 +13,7 @@ namespace {
 
 using namespace uikit;
 
+bool IsShadow(COLORREF c) { return static_cast<bool>(ColorNear(c, GetSysColor(COLOR_BTNSHADOW), 4)); }
 bool IsReddish(COLORREF c) { return GetRValue(c) > GetGValue(c) + 60 && GetRValue(c) > GetBValue(c) + 60; }
 
 class BitmapButtons : public ::testing::Test {
@@ -135,7 +136,9 @@ TEST_F(BitmapButtons, EachStateHasItsOwnLook) {
       {"disabled", [](HWND b) { EnableWindow(b, FALSE); }, [](HWND b) { EnableWindow(b, TRUE); }},
   };
   for (HWND button : {m_dialog.m_small.m_hWnd, m_dialog.m_bitmap.m_hWnd, m_dialog.m_leftBitmap.m_hWnd}) {
-    const std::string name = button == m_dialog.m_small.m_hWnd ? "small" : button == m_dialog.m_bitmap.m_hWnd ? "bitmap" : "left";
+    const std::string name = button == m_dialog.m_small.m_hWnd    ? "small"
+                             : button == m_dialog.m_bitmap.m_hWnd ? "bitmap"
+                                                                  : "left";
     for (const Look& look : looks) {
       SCOPED_TRACE(name + " " + look.name);
       look.enter(button);
@@ -146,7 +149,7 @@ TEST_F(BitmapButtons, EachStateHasItsOwnLook) {
       const std::string state = look.name;
       if (state == "disabled") {
         EXPECT_FALSE(IsReddish(picture.At(middle)) || IsGreenish(picture.At(middle))) << "the embossed icon";
-        EXPECT_TRUE(AnyPixel(picture, size, [](COLORREF c) { return static_cast<bool>(ColorNear(c, GetSysColor(COLOR_BTNSHADOW), 4)); }));
+        EXPECT_TRUE(AnyPixel(picture, size, IsShadow)) << "the embossed caption";
       } else if (state != "pressed") {
         EXPECT_TRUE(IsReddish(picture.At(middle)) || IsGreenish(picture.At(middle)));
       }

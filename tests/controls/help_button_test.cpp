@@ -125,7 +125,8 @@ TEST_F(HelpButton, EachStateHasItsOwnLook) {
     EXPECT_TRUE(PixelNear(picture, probe, GradientAt(look.faceStart, look.faceEnd, probe.x, Width()), 2));
     EXPECT_TRUE(PixelNear(picture, {Width() / 2, look.innerFrameRow}, look.innerFrame, 2)) << "inner frame";
     if (look.innerFrameRow == 4) {
-      EXPECT_TRUE(PixelNear(picture, {Width() / 2, 2}, GradientAt(look.faceStart, look.faceEnd, Width() / 2, Width()), 2))
+      const COLORREF faceThere = GradientAt(look.faceStart, look.faceEnd, Width() / 2, Width());
+      EXPECT_TRUE(PixelNear(picture, {Width() / 2, 2}, faceThere, 2))
           << "the face shows where the frame was";
     }
     EXPECT_TRUE(PixelNear(picture, {Width() / 2, 0}, look.outerFrame, 2)) << "outer frame";
