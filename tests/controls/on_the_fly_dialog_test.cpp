@@ -223,4 +223,24 @@ TEST(OnTheFlyDialog, APromptOverAnAlreadyDisabledParentLeavesItDisabled) {
   EXPECT_FALSE(IsWindowEnabled(parent.dialog));
 }
 
+// As a worker thread may ask, with no window to open it over: the rows are
+// measured on the prompt itself.
+TEST(OnTheFlyDialog, APromptWithoutAParentOnAWorkerThread) {
+  CString keywords = "Dorarer";
+  bool accepted = false;
+  WorkerThread worker([&] {
+    accepted = ShowKeywordPrompt(nullptr, {{"Apply To Hardware:", kKeywordsEdit, "", &keywords}});
+  });
+  HWND box = worker.WaitForWindow(PromptWindow().Thread(worker.Id()));
+  ASSERT_NE(box, nullptr);
+  RECT edit = RectInParent(Child(box, kKeywordsEdit));
+  EXPECT_GE(edit.bottom - edit.top, 14) << "a row tall enough for its text";
+  SaveScreen(box, "no_parent");
+  SetText(box, kKeywordsEdit, "Plate Scanner");
+  Click(box, IDOK);
+  worker.WaitEnd();
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(keywords, "Plate Scanner");
+}
+
 }  // namespace
