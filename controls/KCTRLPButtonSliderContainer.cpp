@@ -187,8 +187,7 @@ BOOL CKCTRLPButtonSliderContainer::AnswerToolTipText(NMTTDISPINFOA* info) {
     const UINT controlId = (info->uFlags & TTF_IDISHWND)
                                ? static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(from)))
                                : static_cast<UINT>(from);
-    if (const _KCTRLPButtonContainerItem* item = m_items.FindByControlId(controlId))
-      text = item->button->m_toolTipText;
+    if (const _KCTRLPButtonContainerItem* item = m_items.FindByControlId(controlId)) text = item->button->m_toolTipText;
     m_toolTip->SetMaxTipWidth(kToolTipWidth);
   }
   m_toolTipText = text;

@@ -65,7 +65,7 @@ public:
   BOOL m_sendAsCommand = 1;
 
 private:
-  // The defaults of a new strip; the ids of buttons it already holds stay taken.
+  // The defaults of a new strip; the ids of buttons held stay taken.
   void ResetSettings();
   ButtonStripMetrics Metrics() const;
   // What the panel's parent leaves beside the panel's offset and handle.

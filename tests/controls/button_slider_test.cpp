@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <string>
@@ -66,10 +67,10 @@ protected:
     m_host.m_stripWindow = reinterpret_cast<LPARAM>(m_strip.m_hWnd);
   }
 
-  // The width the strip may fill: the dialog's less the panel's offset and handle.
+  // The width the strip may fill: the dialog's less the panel's offset and
+  // handle.
   int Available() const {
-    return ClientRect(m_host.m_hWnd).right -
-           static_cast<int>(m_slider.GetHandleGap() + m_slider.GetHandleSize());
+    return ClientRect(m_host.m_hWnd).right - static_cast<int>(m_slider.GetHandleGap() + m_slider.GetHandleSize());
   }
   CKCTRLPButton* Add(UINT command, const char* tip = nullptr) {
     return m_strip.AddButtonById(IDB_BUTTON_OK, command, kGrey, tip, FALSE);
@@ -138,14 +139,43 @@ TEST_F(ButtonSlider, ButtonsWrapIntoRowsAboveTheFirstAndOpenToTheirFinalRectangl
   EXPECT_EQ(placed.bottom, ClientRect(m_host.m_hWnd).bottom);
 
   // Closing while it opens turns it round; it ends closed.
+  const int fullHeight = m_slider.PanelArea().Height();
   m_slider.Collapse(false);
   m_slider.Expand(true);
   WaitUntil([&] { return m_slider.PanelArea().Height() > 0; }, "the opening under way");
+  ASSERT_LT(m_slider.PanelArea().Height(), fullHeight) << "still opening";
   m_slider.Collapse(true);
   WaitUntil([&] { return !m_slider.IsAnimating(); }, "the closing ends");
   EXPECT_FALSE(m_slider.IsExpanded());
   EXPECT_EQ(m_slider.PanelArea().Height(), 0);
   SaveScreen(m_host.m_hWnd, "closed_while_opening");
+}
+
+TEST_F(ButtonSlider, ColumnsRunDownFromTheRightAndWrapLeftwards) {
+  CKCTRLPButtonSliderContainer columns;
+  CKCTRLPSliderCtrl panel;  // slides along x from the bottom-right corner
+  ASSERT_TRUE(panel.Create(&m_host, &columns, CKCTRLPSliderCtrl::kBottomRight, kSliderId + 1));
+  columns.SetVertical(FALSE);
+  const int perColumn =
+      (ClientRect(m_host.m_hWnd).bottom - static_cast<int>(panel.GetHandleGap() + panel.GetHandleSize())) / 40;
+  std::vector<CKCTRLPButton*> buttons;
+  for (int i = 0; i < perColumn + 2; ++i)
+    buttons.push_back(columns.AddButtonById(IDB_BUTTON_OK, 2001 + i, kGrey, nullptr, FALSE));
+  panel.Expand(false);
+  panel.Reposition(true);
+  SaveScreen(m_host.m_hWnd, "columns_open");
+
+  EXPECT_EQ(ClientRect(columns.m_hWnd).right, 80) << "two columns";
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    SCOPED_TRACE(i);
+    const RECT rect = RectInParent(buttons[i]->m_hWnd);
+    const int row = static_cast<int>(i) % perColumn;
+    EXPECT_EQ(rect.left, static_cast<int>(i) < perColumn ? 40 : 0) << "the first column at the right";
+    EXPECT_EQ(rect.top, row * 40);
+  }
+  const RECT placed = RectInParent(panel.m_hWnd);
+  EXPECT_EQ(placed.right, ClientRect(m_host.m_hWnd).right);
+  EXPECT_EQ(placed.bottom, ClientRect(m_host.m_hWnd).bottom);
 }
 
 TEST_F(ButtonSlider, ClicksPostTheCallersCommands) {
@@ -160,8 +190,8 @@ TEST_F(ButtonSlider, ClicksPostTheCallersCommands) {
   Click(first->m_hWnd);
   Click(twin->m_hWnd);
   Click(other->m_hWnd);
-  EXPECT_EQ(WaitForPosts(3), (std::vector<Posted>{{WM_COMMAND, 2001, strip}, {WM_COMMAND, 2001, strip},
-                                                  {WM_COMMAND, 2002, strip}}))
+  EXPECT_EQ(WaitForPosts(3),
+            (std::vector<Posted>{{WM_COMMAND, 2001, strip}, {WM_COMMAND, 2001, strip}, {WM_COMMAND, 2002, strip}}))
       << "to the panel's parent, with the strip as sender";
 
   // A pool id without a button posts nothing.

@@ -35,12 +35,15 @@ TEST(ButtonStripLayout, ItemsFlowAndWrapFromTheHandleSide) {
   const std::vector<FlowCase> cases = {
       {"one row", {B, S, B}, true, {200, 0}, {90, 30}, {{0, 0}, {40, 0}, {50, 0}}},
       {"second row above the first", {B, B, B}, true, {100, 0}, {80, 62}, {{0, 32}, {40, 32}, {0, 0}}},
-      {"separator on the wrap takes no room", {B, B, S, B}, true, {85, 0}, {80, 62},
+      {"separator on the wrap takes no room",
+       {B, B, S, B},
+       true,
+       {85, 0},
+       {80, 62},
        {{0, 32}, {40, 32}, {0, 0}, {0, 0}}},
       {"separator at the very end adds no row", {B, B, S}, true, {85, 0}, {80, 30}, {{0, 0}, {40, 0}, {0, -32}}},
       {"exact fit does not wrap", {B, B}, true, {80, 0}, {80, 30}, {{0, 0}, {40, 0}}},
-      {"columns wrap leftwards", {B, S, B, B}, false, {0, 75}, {82, 70},
-       {{42, 0}, {42, 30}, {42, 40}, {0, 0}}},
+      {"columns wrap leftwards", {B, S, B, B}, false, {0, 75}, {82, 70}, {{42, 0}, {42, 30}, {42, 40}, {0, 0}}},
       {"a line too short for one button still holds it", {B, B}, true, {-50, 0}, {40, 62}, {{0, 32}, {0, 0}}},
       {"an empty strip is one button high", {}, true, {200, 0}, {0, 30}, {}},
   };
