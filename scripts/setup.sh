@@ -75,6 +75,7 @@ stop_session() {
   if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
 }
 
+# start_session [PREFIX]: the Wine prefix is build/wineprefix unless given.
 start_session() {
   # Xvfb picks a free display itself, so parallel runs do not meet.
   local n="" fifo="$BUILD/xvfb.display"
@@ -86,7 +87,7 @@ start_session() {
   [[ -n $n ]] || fail "Xvfb did not start; see build/xvfb.log"
   export DISPLAY=":$n"
 
-  export WINEPREFIX="$BUILD/wineprefix"
+  export WINEPREFIX="${1:-$BUILD/wineprefix}"
   export WINEARCH=win32
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="

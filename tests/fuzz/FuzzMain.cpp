@@ -1,8 +1,10 @@
 // SevrinFuzz: runs the readers of outside input on mutated seeds.
 //
 //   SevrinFuzz [--seconds S | --runs N] [--seed N] [--timeout S] [--out FOLDER] [TARGET...]
-//   SevrinFuzz --replay FILE TARGET
+//   SevrinFuzz --replay FILE TARGET      (prints the last-error text after the run)
+//   SevrinFuzz --write-seeds FOLDER [TARGET...]
 //   SevrinFuzz --list
+//   SevrinFuzz --harness-fault overread|write|hang|leak|throw   (the harness's own check)
 //
 // Prints one line per target, "fuzz <target> <runs> runs, <result>", and
 // ends non-zero when any target found anything. A crash or a hang ends the
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "RunGuard.h"
 #include "common/ScratchFolder.h"
 #include "support/MessageBoxes.h"
+#include "support/Translator.h"
 
 namespace fuzz {
 
@@ -41,6 +45,8 @@ struct Options {
   DWORD timeoutMs = 10000;
   std::string out;
   std::string replay;
+  std::string harnessFault;
+  std::string seedFolder;
   bool list = false;
   std::vector<std::string> targets;
 };
@@ -69,6 +75,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->timeoutMs = static_cast<DWORD>(std::atof(argv[++i]) * 1000);
     } else if (arg == "--out" && hasValue) {
       options->out = argv[++i];
+    } else if (arg == "--write-seeds" && hasValue) {
+      options->seedFolder = argv[++i];
+    } else if (arg == "--harness-fault" && hasValue) {
+      options->harnessFault = argv[++i];
     } else if (arg == "--replay" && hasValue) {
       options->replay = argv[++i];
     } else if (!arg.empty() && arg[0] != '-') {
@@ -178,10 +188,46 @@ private:
   std::map<std::string, std::string> m_seen;  // finding -> saved input
 };
 
+// A target that breaks one promise on purpose, so that a check of the
+// harness sees each kind of finding caught.
+class HarnessFaultTarget : public FuzzTarget {
+public:
+  explicit HarnessFaultTarget(std::string kind) : m_name("harness_" + kind), m_kind(std::move(kind)) {}
+  const char* Name() const override { return m_name.c_str(); }
+  bool Prepare(const std::string&) override { return true; }
+  std::vector<Bytes> Seeds() override { return {Bytes{1, 2, 3}}; }
+  void Run(const Bytes& input, Findings*) override {
+    GuardedBytes guarded(input);
+    if (m_kind == "overread") {
+      volatile uint8_t past = guarded.Data()[guarded.Size()];
+      (void)past;
+    } else if (m_kind == "write") {
+      const_cast<uint8_t*>(guarded.Data())[0] = 0;
+    } else if (m_kind == "hang") {
+      Sleep(INFINITE);
+    } else if (m_kind == "leak") {
+      CreateSolidBrush(RGB(1, 2, 3));
+    } else if (m_kind == "throw") {
+      throw std::runtime_error("thrown on purpose");
+    }
+  }
+
+private:
+  std::string m_name;
+  std::string m_kind;
+};
+
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 64;
-  std::vector<std::unique_ptr<FuzzTarget>> targets = MakeTargets();
+  std::vector<std::unique_ptr<FuzzTarget>> targets;
+  if (options.harnessFault.empty()) {
+    targets = MakeTargets();
+  } else {
+    targets.push_back(std::make_unique<HarnessFaultTarget>(options.harnessFault));
+    options.runs = 1;
+    options.seconds = 0;
+  }
   if (options.list) {
     for (const auto& target : targets) std::printf("%s\n", target->Name());
     return 0;
@@ -221,12 +267,19 @@ int Main(int argc, char** argv) {
     TargetRunner runner(*target, options);
     if (!options.replay.empty()) {
       clean = runner.Replay(ReadFileBytes(options.replay)) && clean;
+      std::fprintf(stderr, "last-error text: %s\n", GetLastErrorText().GetString());
       continue;
     }
     const std::vector<Bytes> seeds = target->Seeds();
     if (seeds.empty()) {
       std::printf("fuzz %s 0 runs, no seeds\n", target->Name());
       clean = false;
+      continue;
+    }
+    if (!options.seedFolder.empty()) {
+      CreateDirectoryA(options.seedFolder.c_str(), nullptr);
+      for (size_t i = 0; i < seeds.size(); ++i)
+        WriteFileBytes(options.seedFolder + "\\" + target->Name() + "-" + std::to_string(i) + ".bin", seeds[i]);
       continue;
     }
     clean = runner.Pass(seeds) && clean;

@@ -70,7 +70,7 @@ Bytes MakeBmp(const BmpShape& shape) {
   file.Zeros(shape.headerSize - 40);
   for (uint32_t i = 0; i < colours; ++i) {
     const uint32_t grey = colours > 1 ? i * 255 / (colours - 1) : 0;
-    file.U8(grey).U8(grey).U8(255 - grey).U8(0);
+    file.U8(grey).U8(grey).U8(grey).U8(0);
   }
   file.Raw(pixels.Get().data(), pixels.Size());
   return file.Get();
