@@ -22,6 +22,15 @@ struct ClosingFile {
   ~ClosingFile() { file.Close(); }
 };
 
+// Create names the sizes it refuses, but not a DIB section the system could
+// not make for sizes it took.
+bool CreateImage(CKIPImage* dest, const char* name, UINT width, UINT height, UINT bits) {
+  const CString before = GetLastErrorText();
+  if (dest->Create(name, width, height, 1, 1, bits)) return true;
+  if (GetLastErrorText() == before) SetLastErrorText(0, "Out of memory");
+  return false;
+}
+
 void ReadDataError(const char* fileName) {
   SetLastErrorText(0x10000008, "Unable to read the image data in file '%s'", fileName);
 }
@@ -51,7 +60,7 @@ bool CKIPBmpImageRead::Read(const char* fileName, CKIPImage* dest, ImageProgress
   if (!ReadHeaders(file, fileName) || !CheckHeaders(fileName, fileSize)) return false;
 
   m_bitsPerPixel = m_info.bitCount;
-  if (!dest->Create(fileName, m_info.width, m_info.height, 1, 1, m_bitsPerPixel)) return false;
+  if (!CreateImage(dest, fileName, m_info.width, m_info.height, m_bitsPerPixel)) return false;
   dest->SetSourceFormat(1);
   dest->SetResolutionFromPelsPerMeter(m_info.xPelsPerMeter, m_info.yPelsPerMeter);
   if (m_bitsPerPixel != 24 && !ReadColorTable(file, fileName, dest)) return false;

@@ -24,6 +24,11 @@ REQUIRED_PACKAGES=(
   "dcmtk:dcmdump"
   "dicom3tools:dciodvfy"
   "imagemagick:/usr/bin/convert-im6.q16"
+  # KxLib's native fuzz targets: clang with libFuzzer and the sanitizers, 32-bit.
+  "clang-14:clang++-14"
+  "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-i386.a"
+  "g++-multilib:/usr/include/asm"
+  "ninja-build:ninja"
 )
 
 missing_packages() {

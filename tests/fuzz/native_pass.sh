@@ -4,5 +4,5 @@
 set -euo pipefail
 native="$(dirname "$0")/native/run.sh"
 [[ -f $native ]] || { echo "no native fuzz targets in this tree"; exit 77; }
-command -v clang++ >/dev/null 2>&1 || { echo "clang++ is not installed"; exit 77; }
+command -v clang++-14 >/dev/null 2>&1 || command -v clang++ >/dev/null 2>&1 || { echo "clang is not installed"; exit 77; }
 exec bash "$native" "$@"
