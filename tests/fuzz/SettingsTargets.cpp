@@ -160,7 +160,10 @@ public:
     if (!WriteFileBytes(m_path, input)) return;
     FilterList list;
     ClearLastError();
-    CKSPBufferedFile file(kDefaultFileBufferSize);
+    // The stream form takes any open file: refills fall at other places with
+    // other buffer sizes, and none at all without a buffer.
+    const UINT bufferSizes[] = {kDefaultFileBufferSize, 0, 1, 7, 64};
+    CKSPBufferedFile file(bufferSizes[HashBytes(input) % std::size(bufferSizes)]);
     if (!file.OpenRead(m_path.c_str(), kShareDenyNone)) return;
     const BOOL read = list.LoadFromStream(&file);
     file.Close();
