@@ -261,13 +261,15 @@ namespace {
 const _KSPToothProgressionEntry* EntryOf(ScannerWindowLink* window) {
   return window ? window->GetProgressionEntry() : nullptr;
 }
-const CKLPLayoutTile* TileOf(ScannerWindowLink* window) { return window ? window->GetLayoutTile() : nullptr; }
+std::optional<uint32_t> TileOrientationOf(ScannerWindowLink* window) {
+  return window ? window->GetTileSensorOrientation() : std::nullopt;
+}
 
 }  // namespace
 
 HGLOBAL ScannerDriver::DownloadBmp(ScannerWindowLink* window, uint64_t permanentMask, uint64_t deciduousMask) {
   const _KSPToothProgressionEntry* entry = EntryOf(window);
-  const CKLPLayoutTile* tile = TileOf(window);
+  const std::optional<uint32_t> tile = TileOrientationOf(window);
   const CString path = GetImageFilePath();
 
   std::unique_ptr<CKIPImage> image(new CKIPImage);
@@ -330,7 +332,7 @@ HGLOBAL ScannerDriver::DownloadRaw(ScannerWindowLink* window, uint32_t bits, uin
     return nullptr;
   }
   const _KSPToothProgressionEntry* entry = EntryOf(window);
-  const CKLPLayoutTile* tile = TileOf(window);
+  const std::optional<uint32_t> tile = TileOrientationOf(window);
 
   uint16_t* buffer = CKIPImage16Bit::AllocateBuffer(samples);
   if (!buffer) {

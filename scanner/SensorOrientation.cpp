@@ -4,8 +4,6 @@
 
 #include "dental/KSPToothProgression.h"
 #include "dental/KSPToothProgressionEntry.h"
-// Only the tile's inline orientation getter is used: no link to the layout code.
-#include "display/KLPLayoutTile.h"
 #include "imaging/GeometryOperations.h"
 #include "imaging/GeometryOperations16.h"
 #include "imaging/KIPImage.h"
@@ -30,12 +28,12 @@ int AngleForOrientation(uint32_t orientation) {
 }
 
 template <class Image>
-int Orient(const _KSPToothProgressionEntry* entry, const CKLPLayoutTile* tile, Image** image, uint64_t permanentMask,
+int Orient(const _KSPToothProgressionEntry* entry, std::optional<uint32_t> tileOrientation, Image** image, uint64_t permanentMask,
            uint64_t deciduousMask, int baseAngle, Image* (*turn90)(const Image*, ImageProgressCallback),
            Image* (*turn180)(const Image*, ImageProgressCallback),
            Image* (*turn270)(const Image*, ImageProgressCallback)) {
   if (!image || !*image) return 0;
-  int angle = NormalizeAngle(SelectRotationAngle(entry, tile, permanentMask, deciduousMask) + baseAngle);
+  int angle = NormalizeAngle(SelectRotationAngle(entry, tileOrientation, permanentMask, deciduousMask) + baseAngle);
   Image* (*turn)(const Image*, ImageProgressCallback) = angle == 90    ? turn90
                                                        : angle == 180 ? turn180
                                                        : angle == 270 ? turn270
@@ -92,10 +90,10 @@ int BuiltInRotationAngle(uint64_t permanentMask, uint64_t deciduousMask) {
   return 0;
 }
 
-int SelectRotationAngle(const _KSPToothProgressionEntry* entry, const CKLPLayoutTile* tile, uint64_t permanentMask,
+int SelectRotationAngle(const _KSPToothProgressionEntry* entry, std::optional<uint32_t> tileOrientation, uint64_t permanentMask,
                         uint64_t deciduousMask) {
   uint32_t orientation = entry ? entry->sensorOrientation : SensorOrientationDefault;
-  if (tile) orientation = tile->GetSensorOrientation();
+  if (tileOrientation) orientation = *tileOrientation;
   if (orientation == SensorOrientationDefault) {
     CKSPToothProgression& map = OrientationMapProgression();
     if (map.m_entries.GetSize() == 0) {
@@ -109,14 +107,14 @@ int SelectRotationAngle(const _KSPToothProgressionEntry* entry, const CKLPLayout
   return AngleForOrientation(orientation);
 }
 
-int OrientCapturedImage(const _KSPToothProgressionEntry* entry, const CKLPLayoutTile* tile, CKIPImage** image,
+int OrientCapturedImage(const _KSPToothProgressionEntry* entry, std::optional<uint32_t> tileOrientation, CKIPImage** image,
                         uint64_t permanentMask, uint64_t deciduousMask, int baseAngle) {
-  return Orient<CKIPImage>(entry, tile, image, permanentMask, deciduousMask, baseAngle, Rotate90, Rotate180,
+  return Orient<CKIPImage>(entry, tileOrientation, image, permanentMask, deciduousMask, baseAngle, Rotate90, Rotate180,
                            Rotate90CounterClockwise);
 }
 
-int OrientCapturedImage16(const _KSPToothProgressionEntry* entry, const CKLPLayoutTile* tile, CKIPImage16Bit** image,
+int OrientCapturedImage16(const _KSPToothProgressionEntry* entry, std::optional<uint32_t> tileOrientation, CKIPImage16Bit** image,
                           uint64_t permanentMask, uint64_t deciduousMask, int baseAngle) {
-  return Orient<CKIPImage16Bit>(entry, tile, image, permanentMask, deciduousMask, baseAngle, Rotate90Image16,
+  return Orient<CKIPImage16Bit>(entry, tileOrientation, image, permanentMask, deciduousMask, baseAngle, Rotate90Image16,
                                 Rotate180Image16, Rotate90CounterClockwiseImage16);
 }

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "framework/CString.h"
 
 struct _KSPToothProgressionEntry;
-class CKLPLayoutTile;
 class CKSPToothProgression;
 class CKIPImage;
 class CKIPImage16Bit;
@@ -32,7 +32,7 @@ int NormalizeAngle(int angle);
 int BuiltInRotationAngle(uint64_t permanentMask, uint64_t deciduousMask);
 // 90, 180, 270 or 0 for orientation Right, Up, Left and anything else; the
 // tile's orientation wins over the entry's.
-int SelectRotationAngle(const _KSPToothProgressionEntry* entry, const CKLPLayoutTile* tile, uint64_t permanentMask,
+int SelectRotationAngle(const _KSPToothProgressionEntry* entry, std::optional<uint32_t> tileOrientation, uint64_t permanentMask,
                         uint64_t deciduousMask);
 
 // Turns the image in place by the selected angle plus the base angle. The
@@ -40,7 +40,7 @@ int SelectRotationAngle(const _KSPToothProgressionEntry* entry, const CKLPLayout
 // and kOrientFailed when the turn could not be made (the image is then
 // unchanged).
 constexpr int kOrientFailed = -1;
-int OrientCapturedImage(const _KSPToothProgressionEntry* entry, const CKLPLayoutTile* tile, CKIPImage** image,
+int OrientCapturedImage(const _KSPToothProgressionEntry* entry, std::optional<uint32_t> tileOrientation, CKIPImage** image,
                         uint64_t permanentMask, uint64_t deciduousMask, int baseAngle);
-int OrientCapturedImage16(const _KSPToothProgressionEntry* entry, const CKLPLayoutTile* tile, CKIPImage16Bit** image,
+int OrientCapturedImage16(const _KSPToothProgressionEntry* entry, std::optional<uint32_t> tileOrientation, CKIPImage16Bit** image,
                           uint64_t permanentMask, uint64_t deciduousMask, int baseAngle);

@@ -13,9 +13,6 @@ HRESULT EncodePart10(Dataset& dataset, std::vector<uint8_t>* file);
 // Never reads outside data; malformed input fails with a reason.
 HRESULT DecodePart10(const uint8_t* data, size_t size, ComPtr<Dataset>* dataset);
 
-HRESULT WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes);
-HRESULT ReadFileBytes(const char* path, std::vector<uint8_t>* bytes);
-
 namespace Syntax {
 constexpr const char* ImplicitLittle = "1.2.840.10008.1.2";
 constexpr const char* ExplicitLittle = "1.2.840.10008.1.2.1";

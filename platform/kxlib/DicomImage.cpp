@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Kx::Dicom {
 namespace {
@@ -76,6 +77,36 @@ int SignificantBits(const uint16_t* p, size_t n) {
   return all ? 32 - __builtin_clz(all) : 0;
 }
 
+// Number of Frames; one frame when the dataset gives none.
+bool DeclaredFrames(const Dataset& ds, int64_t* frames) {
+  *frames = 1;
+  return ds.Integer(Tags::NumberOfFrames, frames);
+}
+
+// The frames of native pixel data: Number of Frames, as far as the data holds
+// them; a pad byte is no frame.
+uint32_t NativeFrameCount(const Dataset& ds, const Element& pixels, const Geometry& g) {
+  int64_t declared;
+  DeclaredFrames(ds, &declared);
+  const uint64_t held = pixels.bytes.size() / g.FrameBytes();
+  return declared < 1 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(declared), held));
+}
+
+// Native pixel data must hold every frame Number of Frames gives; empty pixel
+// data without a number of frames is an image whose first frame is to come.
+HRESULT CheckNativeFrames(const Dataset& ds, const Element& pixels, const Geometry& g) {
+  int64_t declared;
+  bool given = DeclaredFrames(ds, &declared);
+  if (pixels.bytes.empty() && !given) return S_OK;
+  if (declared < 1) return NoImage("a number of frames below 1");
+  const uint64_t needed = static_cast<uint64_t>(declared) * g.FrameBytes();
+  if (needed > pixels.bytes.size())
+    return Fail(E_FAIL, "The dataset has no usable image: %lld frames need %llu bytes of pixel data, it holds %llu.",
+                static_cast<long long>(declared), static_cast<unsigned long long>(needed),
+                static_cast<unsigned long long>(pixels.bytes.size()));
+  return S_OK;
+}
+
 bool IsJpegLosslessSyntax(const std::string& syntax) {
   return syntax == Syntax::JpegLossless || syntax == Syntax::JpegLosslessProcess14;
 }
@@ -100,7 +131,7 @@ class DicomImage final : public RefCounted<IImage> {
 
   uint32_t __stdcall GetFrameCount() override {
     if (pixels_->encapsulated) return static_cast<uint32_t>(pixels_->fragments.size());
-    return static_cast<uint32_t>(pixels_->bytes.size() / g_.FrameBytes());
+    return NativeFrameCount(*dataset_, *pixels_, g_);
   }
 
   HRESULT __stdcall GetFrame(uint32_t index, IPresentationState* state, uint32_t flags,
@@ -121,6 +152,26 @@ class DicomImage final : public RefCounted<IImage> {
 HRESULT DicomImage::DecodeFrame(uint32_t index, ComPtr<Bitmap>* frame) {
   if (index >= GetFrameCount())
     return Fail(E_INVALIDARG, "The image has no frame %u (%u frames).", index, GetFrameCount());
+  // A compressed frame is decoded before the bitmap is made: the decoders
+  // refuse a frame their data cannot hold before they allocate it.
+  std::vector<uint8_t> rle;
+  std::vector<uint16_t> jpeg;
+  bool isRle = false;
+  if (pixels_->encapsulated) {
+    std::string syntax = dataset_->Text(Tags::TransferSyntax);
+    const std::vector<uint8_t>& data = pixels_->fragments[index];
+    isRle = syntax == Syntax::Rle;
+    if (isRle) {
+      Rle::FrameInfo info{g_.width, g_.height, g_.samples, g_.bitsAllocated / 8};
+      if (HRESULT hr = Rle::Decode(data.data(), data.size(), info, &rle); FAILED(hr)) return hr;
+    } else if (IsJpegLosslessSyntax(syntax)) {
+      Jpeg::FrameInfo info, expected{g_.width, g_.height, g_.samples, g_.bitsAllocated};
+      if (HRESULT hr = Jpeg::DecodeLossless(data.data(), data.size(), &expected, &info, &jpeg); FAILED(hr))
+        return hr;
+    } else {
+      return Fail(E_NOTIMPL, "Frames under the transfer syntax %s cannot be decoded.", syntax.c_str());
+    }
+  }
   ComPtr<Bitmap> out;
   if (HRESULT hr = CreateBitmap(g_.width, g_.height, g_.format, Resolution(*dataset_, 1),
                                 Resolution(*dataset_, 0), &out);
@@ -137,27 +188,12 @@ HRESULT DicomImage::DecodeFrame(uint32_t index, ComPtr<Bitmap>* frame) {
     } else {
       std::memcpy(dst, src, g_.FrameBytes());
     }
+  } else if (isRle) {
+    std::memcpy(dst, rle.data(), rle.size());
+  } else if (g_.bitsAllocated == 8) {
+    for (size_t i = 0; i < samples; ++i) dst[i] = static_cast<uint8_t>(jpeg[i]);
   } else {
-    std::string syntax = dataset_->Text(Tags::TransferSyntax);
-    const std::vector<uint8_t>& data = pixels_->fragments[index];
-    if (syntax == Syntax::Rle) {
-      Rle::FrameInfo info{g_.width, g_.height, g_.samples, g_.bitsAllocated / 8};
-      std::vector<uint8_t> decoded;
-      if (HRESULT hr = Rle::Decode(data.data(), data.size(), info, &decoded); FAILED(hr)) return hr;
-      std::memcpy(dst, decoded.data(), decoded.size());
-    } else if (!IsJpegLosslessSyntax(syntax)) {
-      return Fail(E_NOTIMPL, "Frames under the transfer syntax %s cannot be decoded.", syntax.c_str());
-    } else {
-      Jpeg::FrameInfo info, expected{g_.width, g_.height, g_.samples, g_.bitsAllocated};
-      std::vector<uint16_t> decoded;
-      if (HRESULT hr = Jpeg::DecodeLossless(data.data(), data.size(), &expected, &info, &decoded); FAILED(hr))
-        return hr;
-      if (g_.bitsAllocated == 8) {
-        for (size_t i = 0; i < samples; ++i) dst[i] = static_cast<uint8_t>(decoded[i]);
-      } else {
-        std::memcpy(dst, decoded.data(), samples * 2);
-      }
-    }
+    std::memcpy(dst, jpeg.data(), samples * 2);
   }
   if (g_.bitsAllocated == 16 && g_.bitsStored < 16 && !g_.signedPixels) {
     auto mask = static_cast<uint16_t>((1u << g_.bitsStored) - 1);
@@ -313,7 +349,7 @@ HRESULT DicomImage::SetFrame(uint32_t index, IBitmap* bitmap) {
       else std::memcpy(pixels_->bytes.data() + index * frameBytes, data, frameBytes);
     }
     if (g_.bitsAllocated == 16 && bits != g_.bitsStored) UpdateBitsStored(bits);
-    uint32_t frames = GetFrameCount();
+    const uint32_t frames = resize ? 1 : std::max(count, index + 1);
     if (frames > 1) dataset_->WriteInteger(Tags::NumberOfFrames, frames);
     else dataset_->Remove(Tags::NumberOfFrames);
   } catch (const std::bad_alloc&) {
@@ -333,6 +369,8 @@ HRESULT OpenImage(Dataset* dataset, IImage** image) {
   Geometry g;
   if (HRESULT hr = ReadGeometry(*dataset, &g); FAILED(hr)) return hr;
   if (!pixels->encapsulated && pixels->Kind() != ValueKindBinary) return NoImage("pixel data of a wrong VR");
+  if (!pixels->encapsulated)
+    if (HRESULT hr = CheckNativeFrames(*dataset, *pixels, g); FAILED(hr)) return hr;
   try {
     MakeObject<DicomImage>(ComPtr<Dataset>(dataset), ComPtr<Element>(pixels), g).CopyTo(image);
   } catch (const std::bad_alloc&) {

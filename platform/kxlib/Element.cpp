@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "StringRecords.h"
 
+#include <cfloat>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,8 @@ HRESULT Store(std::vector<T>& values, uint32_t index, T value) {
 }
 
 bool IsIntegral(double v) { return std::isfinite(v) && std::floor(v) == v; }
+// An integral value that a 64-bit integer holds.
+bool IsInt64(double v) { return IsIntegral(v) && std::fabs(v) < 9.2e18; }
 
 }  // namespace
 
@@ -98,7 +101,7 @@ HRESULT Element::GetInt64(uint32_t index, int64_t* value) {
       *value = static_cast<int64_t>(unsigneds[index]);
       return S_OK;
     case ValueKindReal:
-      if (!IsIntegral(reals[index]) || std::fabs(reals[index]) >= 9.2e18) break;
+      if (!IsInt64(reals[index])) break;
       *value = static_cast<int64_t>(reals[index]);
       return S_OK;
     case ValueKindText:
@@ -107,7 +110,7 @@ HRESULT Element::GetInt64(uint32_t index, int64_t* value) {
     case ValueKindBinary:
       if (vr_ == VR_OF || vr_ == VR_OD) {
         double d;
-        if (FAILED(GetDouble(index, &d)) || !IsIntegral(d)) break;
+        if (FAILED(GetDouble(index, &d)) || !IsInt64(d)) break;
         *value = static_cast<int64_t>(d);
       } else {
         *value = static_cast<int64_t>(UnitAt(index));
@@ -213,7 +216,10 @@ HRESULT Element::StoreReal(uint32_t index, double value) {
   if (!std::isfinite(value)) return Fail(E_INVALIDARG, "Not a finite number for %s.", Describe().c_str());
   double stored = value;
   if (vr_ == VR_DS) FormatDecimal(value, 16, &stored);
-  if (vr_ == VR_FL) stored = static_cast<float>(value);
+  if (vr_ == VR_FL) {
+    if (std::fabs(value) > FLT_MAX) return Fail(E_INVALIDARG, "%g is beyond the range of %s.", value, Describe().c_str());
+    stored = static_cast<float>(value);
+  }
   return Store(reals, index, stored);
 }
 
@@ -245,14 +251,15 @@ HRESULT Element::SetDouble(uint32_t index, double value) {
     case ValueKindReal: return StoreReal(index, value);
     case ValueKindSigned:
     case ValueKindUnsigned:
-      if (!IsIntegral(value) || std::fabs(value) >= 9.2e18)
-        return Fail(E_INVALIDARG, "%g is not an integer for %s.", value, Describe().c_str());
+      if (!IsInt64(value)) return Fail(E_INVALIDARG, "%g is not an integer for %s.", value, Describe().c_str());
       return StoreInteger(index, static_cast<int64_t>(value));
     case ValueKindText:
       if (!std::isfinite(value)) return Fail(E_INVALIDARG);
       return SetText(index, FormatDecimal(value, info_->maxLength ? info_->maxLength : 24, &stored));
     case ValueKindBinary:
       if (vr_ == VR_OF) {
+        if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
+          return Fail(E_INVALIDARG, "%g is beyond the range of %s.", value, Describe().c_str());
         float f = static_cast<float>(value);
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
@@ -265,7 +272,7 @@ HRESULT Element::SetDouble(uint32_t index, double value) {
         PutUnit(index, bits);
         return S_OK;
       }
-      if (!IsIntegral(value)) return Fail(E_INVALIDARG);
+      if (!IsInt64(value)) return Fail(E_INVALIDARG, "%g is not an integer for %s.", value, Describe().c_str());
       return SetInt64(index, static_cast<int64_t>(value));
     default:
       return Fail(E_INVALIDARG, "%s takes no numbers.", Describe().c_str());

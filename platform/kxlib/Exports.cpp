@@ -7,6 +7,7 @@
 #include "DicomClass.h"
 #include "DicomFile.h"
 #include "Effects.h"
+#include "FileBytes.h"
 #include "Error.h"
 #include "StringRecords.h"
 

@@ -145,7 +145,7 @@ void Differences(const T* s, const FrameInfo& f, int16_t* diffs) {
     const T* line = s + y * row;
     int16_t* d = diffs + y * row;
     for (size_t c = 0; c < nc; ++c) {
-      int predicted = y == 0 ? initial : line[c - row];
+      int predicted = y == 0 ? initial : (line - row)[c];
       d[c] = static_cast<int16_t>(static_cast<uint16_t>(line[c] - predicted));
     }
     for (size_t i = nc; i < row; ++i) d[i] = static_cast<int16_t>(static_cast<uint16_t>(line[i] - line[i - nc]));
@@ -224,10 +224,25 @@ struct DecodeTable {
   std::vector<uint8_t> values;
 };
 
-HRESULT BuildDecodeTable(const uint8_t* bits, const uint8_t* values, size_t nvalues, DecodeTable* t) {
-  t->values.assign(values, values + nvalues);
+// The whole table against the code space and its symbols against the
+// categories, before anything is built from it: a table with more codes of a
+// length than the shorter codes leave room for would fill lookup entries that
+// do not exist.
+HRESULT CheckHuffmanTable(const uint8_t* bits, const uint8_t* values, size_t nvalues) {
+  uint32_t code = 0;
+  for (int l = 1; l <= 16; ++l) {
+    code += bits[l - 1];
+    if (code > (1u << l)) return Corrupt("a Huffman table has more codes than fit");
+    code <<= 1;
+  }
   for (size_t i = 0; i < nvalues; ++i)
     if (values[i] > 16) return Corrupt("a Huffman table holds a category above 16");
+  return S_OK;
+}
+
+// From a table that CheckHuffmanTable accepted.
+void BuildDecodeTable(const uint8_t* bits, const uint8_t* values, size_t nvalues, DecodeTable* t) {
+  t->values.assign(values, values + nvalues);
   uint32_t code = 0;
   size_t k = 0;
   t->fastLength.fill(0);
@@ -244,12 +259,10 @@ HRESULT BuildDecodeTable(const uint8_t* bits, const uint8_t* values, size_t nval
       }
     }
     t->maxcode[l] = bits[l - 1] ? static_cast<int32_t>(code - 1) : -1;
-    if (code > (1u << l)) return Corrupt("a Huffman table has more codes than fit");
     code <<= 1;
   }
   t->maxcode[17] = 0x7FFFFFFF;
   t->present = true;
-  return S_OK;
 }
 
 class BitReader {
@@ -421,17 +434,21 @@ HRESULT DecodeLossless(const uint8_t* data, size_t size, const FrameInfo* expect
         break;
       }
       case 0xC4:
-        while (p.pos < segmentEnd) {
-          if (segmentEnd - p.pos < 17) return Corrupt("a short Huffman table");
-          uint8_t classId = data[p.pos++];
-          if ((classId >> 4) != 0 || (classId & 0x0F) > 3) return Corrupt("a Huffman table of the wrong class");
-          const uint8_t* bits = data + p.pos;
-          p.pos += 16;
-          size_t n = 0;
-          for (int i = 0; i < 16; ++i) n += bits[i];
-          if (n > 256 || n > segmentEnd - p.pos) return Corrupt("a Huffman table runs past its segment");
-          if (HRESULT hr = BuildDecodeTable(bits, data + p.pos, n, &tables[classId & 0x0F]); FAILED(hr)) return hr;
-          p.pos += n;
+        // Every table of the segment is checked before one is built.
+        for (bool build : {false, true}) {
+          for (size_t at = p.pos; at < segmentEnd;) {
+            if (segmentEnd - at < 17) return Corrupt("a short Huffman table");
+            uint8_t classId = data[at++];
+            if ((classId >> 4) != 0 || (classId & 0x0F) > 3) return Corrupt("a Huffman table of the wrong class");
+            const uint8_t* bits = data + at;
+            at += 16;
+            size_t n = 0;
+            for (int i = 0; i < 16; ++i) n += bits[i];
+            if (n > 256 || n > segmentEnd - at) return Corrupt("a Huffman table runs past its segment");
+            if (build) BuildDecodeTable(bits, data + at, n, &tables[classId & 0x0F]);
+            else if (HRESULT hr = CheckHuffmanTable(bits, data + at, n); FAILED(hr)) return hr;
+            at += n;
+          }
         }
         break;
       case 0xDD:
@@ -459,6 +476,9 @@ HRESULT DecodeLossless(const uint8_t* data, size_t size, const FrameInfo* expect
         return [&]() -> HRESULT {
           const size_t nc = f.components, row = size_t{f.width} * nc;
           const size_t count = row * f.height;
+          // Every sample takes a code of at least one bit: a frame the data
+          // cannot hold is refused before its samples are allocated.
+          if (count > uint64_t{size - p.pos} * 8) return Corrupt("the coded data is truncated");
           try {
             samples->assign(count, 0);
           } catch (const std::bad_alloc&) {
@@ -489,7 +509,7 @@ HRESULT DecodeLossless(const uint8_t* data, size_t size, const FrameInfo* expect
               for (size_t i = 0, c = 0; i < row; ++i) {
                 int diff;
                 if (!nextDifference(*table[c], &diff)) return Corrupt("a Huffman code that is not in its table");
-                int px = i >= nc ? line[i - nc] : y == 0 ? initial : line[i - row];
+                int px = i >= nc ? line[i - nc] : y == 0 ? initial : (line - row)[i];
                 line[i] = static_cast<uint16_t>((px + diff) & mask);
                 if (++c == nc) c = 0;
               }

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -68,6 +69,11 @@ HRESULT Decode(const uint8_t* data, size_t size, const FrameInfo& f, std::vector
   uint32_t segments;
   std::memcpy(&segments, data, 4);
   if (segments != f.components * f.bytesPerSample) return Corrupt("a segment count that does not fit the image");
+  // Two bytes repeat at most 128: a frame the data cannot hold is refused
+  // before it is allocated.
+  const uint64_t frameBytes = uint64_t{f.width} * f.height * segments;
+  if (frameBytes > uint64_t{size - kHeaderBytes} * 64 || frameBytes > PTRDIFF_MAX)
+    return Corrupt("a segment that does not fill the frame");
   const size_t pixels = size_t{f.width} * f.height, pixelBytes = size_t{f.components} * f.bytesPerSample;
   try {
     samples->assign(pixels * pixelBytes, 0);

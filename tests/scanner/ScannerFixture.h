@@ -31,12 +31,12 @@ class RecordingWindow : public ScannerWindowLink {
 public:
   void SetProcessingStatus(const char* text) override { statuses.push_back(text); }
   const _KSPToothProgressionEntry* GetProgressionEntry() override { return entry; }
-  const CKLPLayoutTile* GetLayoutTile() override { return tile; }
+  std::optional<uint32_t> GetTileSensorOrientation() override { return tileOrientation; }
   bool QueryCalibration() override { return calibrate; }
 
   std::vector<std::string> statuses;
   const _KSPToothProgressionEntry* entry = nullptr;
-  const CKLPLayoutTile* tile = nullptr;
+  std::optional<uint32_t> tileOrientation;
   bool calibrate = false;
 };
 

@@ -6,7 +6,6 @@
 #include "dental/KSPToothProgression.h"
 #include "dental/KSPToothProgressionEntry.h"
 #include "dental/ProgressionBytes.h"
-#include "display/KLPLayoutTile.h"
 #include "filters/FilterList.h"
 #include "scanner/SensorOrientation.h"
 #include "support/Translator.h"
@@ -67,11 +66,9 @@ TEST_P(Orientation, TheMarkerEndsWhereTheRuleSays) {
     if (c.map != Map::Installed) map = std::make_unique<OrientationMapPathScope>(MapFile(folder, c.map).c_str());
     _KSPToothProgressionEntry entry;
     entry.sensorOrientation = static_cast<uint32_t>(c.entry);
-    CKLPLayoutTile tile;
-    tile.m_shotValues[0] = static_cast<uint32_t>(c.tile);
     RecordingWindow window;
     window.entry = c.entry >= 0 ? &entry : nullptr;
-    window.tile = c.tile >= 0 ? &tile : nullptr;
+    if (c.tile >= 0) window.tileOrientation = static_cast<uint32_t>(c.tile);
     const int width = 48, height = 32;
     DibHandle dib(Capture("width=48;height=32;bits=" + std::to_string(GetParam()), &window, c.permanent, c.deciduous));
     ASSERT_TRUE(dib) << c.name << ": " << GetLastErrorText().GetString();
@@ -99,15 +96,15 @@ TEST(OrientationRules, TheInstalledMapIsFoundBesideTheModule) {
   OrientationMapProgression().Clear();
   const CString tail = "\\Bin\\Sensor_Orientation_Map.Progression";
   EXPECT_EQ(GetSensorOrientationMapPath().Right(tail.GetLength()), tail);
-  SelectRotationAngle(nullptr, nullptr, Tooth(8), 0);
+  SelectRotationAngle(nullptr, std::nullopt, Tooth(8), 0);
   EXPECT_GT(OrientationMapProgression().m_entries.GetSize(), 0) << "loaded from Bin on first need";
   OrientationMapProgression().Clear();
 }
 
 TEST(OrientationRules, NoImageNoTurn) {
   CKIPImage* none = nullptr;
-  EXPECT_EQ(OrientCapturedImage(nullptr, nullptr, &none, 0, 0, -90), 0);
-  EXPECT_EQ(OrientCapturedImage(nullptr, nullptr, nullptr, 0, 0, -90), 0);
+  EXPECT_EQ(OrientCapturedImage(nullptr, std::nullopt, &none, 0, 0, -90), 0);
+  EXPECT_EQ(OrientCapturedImage(nullptr, std::nullopt, nullptr, 0, 0, -90), 0);
 }
 
 }  // namespace

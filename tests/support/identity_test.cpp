@@ -144,11 +144,21 @@ TEST_F(IdentityTest, VolumeSerialTextKeepsTheFirstForm) {
 TEST_F(IdentityTest, RealVolumeSerialUnderThisSystem) {
   CString label;
   DWORD serial = 1;
-  bool ok = GetVolumeLabelAndSerial("C:", &label, &serial);
+  const bool ok = GetVolumeLabelAndSerial("C:", &label, &serial);
+  char directLabel[MAX_PATH + 1] = {};
   DWORD direct = 0;
-  GetVolumeInformationA("C:\\", nullptr, 0, &direct, nullptr, nullptr, nullptr, 0);
-  if (ok && direct) {
-    EXPECT_EQ(GetVolumeSerial("C:\\"), direct);
+  const bool directOk =
+      GetVolumeInformationA("C:\\", directLabel, sizeof directLabel, &direct, nullptr, nullptr, nullptr, 0) != FALSE;
+  ASSERT_EQ(ok, directOk);
+  if (ok) {
+    EXPECT_EQ(serial, direct);
+    EXPECT_EQ(label, directLabel);
+    // A volume without a serial falls back to the serial of a file on it.
+    EXPECT_EQ(GetVolumeSerial("C:\\"), direct ? direct : GetVolumeSerialFromFileInfo("C:\\"));
+  } else {
+    EXPECT_EQ(serial, 0u);
+    EXPECT_TRUE(label.IsEmpty());
+    EXPECT_EQ(GetVolumeSerial("C:\\"), 0u);
   }
 }
 

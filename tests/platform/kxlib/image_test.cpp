@@ -113,6 +113,58 @@ TEST(Image, FramesAppendAndKeepTheirOwnContentThroughAFile) {
   }
 }
 
+TEST(Image, ThePadByteOfAnOddFrameIsNoFrame) {
+  Dataset ds = NewIntraOralDataset("1.2.826.0.1.3680043.10.1435.4.79");
+  Image image = CreateImage(ds, 1, 1, Kx::PixelFormatGray8);
+  uint8_t pixel = 200;
+  Bitmap b;
+  Kx_CreateBitmapFromMemory(1, 1, Kx::PixelFormatGray8, 508, 508, &pixel, 0, b.out());
+  ASSERT_EQ(image->SetFrame(0, b.get()), S_OK);
+  std::string path = SamplePath("kxlib_one_pixel.dcm");
+  ASSERT_EQ(Kx_WriteDicomFile(ds.get(), path.c_str()), S_OK) << ErrorText();
+  Dataset back;
+  ASSERT_EQ(Kx_ReadDicomFile(path.c_str(), back.out()), S_OK) << ErrorText();
+  Image again;
+  ASSERT_EQ(back->GetImage(again.out()), S_OK) << ErrorText();
+  EXPECT_EQ(again->GetFrameCount(), 1u);
+  Bitmap frame;
+  EXPECT_EQ(again->GetFrame(1, nullptr, 0, frame.out()), E_INVALIDARG);
+  ASSERT_EQ(again->GetFrame(0, nullptr, 0, frame.out()), S_OK);
+  EXPECT_EQ(Bytes8(frame), std::vector<uint8_t>{200});
+}
+
+TEST(Image, TheFrameCountIsNumberOfFramesCheckedAgainstThePixelData) {
+  // Frames of 2 x 2 8-bit samples: four bytes each.
+  struct { const char* frames; uint32_t bytes; int expected; } cases[] = {
+      {nullptr, 4, 1}, {nullptr, 5, 1}, {nullptr, 12, 1}, {"3", 12, 3}, {"3", 13, 3}, {"2", 12, 2},
+      {"1", 4, 1},     {"3", 10, -1},   {"0", 4, -1},     {"-2", 8, -1}, {"2", 0, -1},
+  };
+  for (auto& c : cases) {
+    std::string name = std::string(c.frames ? c.frames : "none") + " frames, " + std::to_string(c.bytes) + " bytes";
+    Dataset ds = NewDataset();
+    ASSERT_TRUE(CreateImage(ds, 2, 2, Kx::PixelFormatGray8));
+    Element pixels = Add(ds, 0x7FE00010);
+    ASSERT_EQ(pixels->SetCount(c.bytes), S_OK);
+    if (c.frames) SetText(ds, 0x00280008, c.frames);
+    const uint32_t elements = ds->GetCount();
+    Image image;
+    HRESULT hr = ds->GetImage(image.out());
+    if (c.expected < 0) {
+      EXPECT_LT(hr, 0) << name;
+      EXPECT_FALSE(image) << name;
+      EXPECT_NE(ErrorText().find("frames"), std::string::npos) << name << ": " << ErrorText();
+      EXPECT_EQ(ds->GetCount(), elements) << name;
+      EXPECT_EQ(pixels->GetCount(), c.bytes) << name;
+      continue;
+    }
+    ASSERT_EQ(hr, S_OK) << name << ": " << ErrorText();
+    EXPECT_EQ(image->GetFrameCount(), uint32_t(c.expected)) << name;
+    Bitmap frame;
+    EXPECT_EQ(image->GetFrame(uint32_t(c.expected) - 1, nullptr, 0, frame.out()), S_OK) << name;
+    EXPECT_EQ(image->GetFrame(uint32_t(c.expected), nullptr, 0, frame.out()), E_INVALIDARG) << name;
+  }
+}
+
 TEST(Image, ATurnedSingleFrameTurnsTheImageAndItsSpacing) {
   Dataset ds = NewDataset();
   Image image = CreateImage(ds, 6, 2, Kx::PixelFormatGray8, 0);

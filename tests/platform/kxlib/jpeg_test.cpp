@@ -184,6 +184,16 @@ TEST(Jpeg, MalformedHeadersFailWithAReason) {
   predictor9[7] = 9;
   std::vector<uint8_t> overfull = {0xFF, 0xC4, 0x00, 0x16, 0x00, 3, 0, 0, 0, 0, 0, 0, 0,
                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2};  // three codes of one bit
+  // A DHT segment of one table; counts[l - 1] codes of length l, each symbol 14.
+  auto huffman = [](uint8_t id, std::vector<uint8_t> counts) {
+    counts.resize(16);
+    size_t n = 0;
+    for (uint8_t c : counts) n += c;
+    std::vector<uint8_t> v = {0xFF, 0xC4, uint8_t((19 + n) >> 8), uint8_t(19 + n), id};
+    v.insert(v.end(), counts.begin(), counts.end());
+    v.insert(v.end(), n, 14);
+    return v;
+  };
   std::vector<uint8_t> baseline = frame(4, 4, 1);
   baseline[1] = 0xC0;
   std::vector<uint8_t> subsampled = frame(4, 4, 1);
@@ -193,6 +203,17 @@ TEST(Jpeg, MalformedHeadersFailWithAReason) {
       {"baseline frame", join({baseline, table, scan}), "lossless"},
       {"scan first", join({table, scan}), "before the frame"},
       {"over-full table", join({frame(4, 4, 1), overfull, scan}), "more codes"},
+      // Far more codes than fit, in the last of the four tables: nothing may be
+      // built from it before the whole table is found wrong.
+      {"255 codes of one bit", join({frame(4, 4, 1), huffman(3, {255}), scan}), "more codes"},
+      {"over-full at the second length", join({frame(4, 4, 1), huffman(1, {1, 3}), scan}), "more codes"},
+      {"over-full at the ninth length", join({frame(4, 4, 1), huffman(2, {1, 1, 0, 0, 0, 0, 0, 0, 200}), scan}),
+       "more codes"},
+      {"over-full past the fast lengths",
+       join({frame(4, 4, 1), huffman(0, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3}), table, scan}),
+       "more codes"},
+      {"a valid table before an over-full one",
+       join({frame(4, 4, 1), table, huffman(3, {3}), scan}), "more codes"},
       {"predictor 9", join({frame(4, 4, 1), table, predictor9}), "predictor"},
       {"subsampled", join({subsampled, table, scan}), "subsampled"},
       {"no table", join({frame(4, 4, 1), scan}), "missing Huffman table"},

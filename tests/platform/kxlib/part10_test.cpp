@@ -204,6 +204,55 @@ TEST(Part10, HostileInputFailsWithoutReadingOutside) {
   EXPECT_LT(Decode(unsupported, &ds), 0);
 }
 
+TEST(Part10, FileMetaElementsInsideTheDataSetAreRefused) {
+  // Behind the modality, an element of the file meta group names RLE: frames
+  // would go to the RLE decoder while the file is explicit VR little endian.
+  struct { const char* syntax; std::vector<uint8_t> body; } cases[] = {
+      {"1.2.840.10008.1.2.1",
+       {0x08, 0, 0x60, 0, 'C', 'S', 2, 0, 'I', 'O',
+        0x02, 0, 0x10, 0, 'U', 'I', 20, 0, '1', '.', '2', '.', '8', '4', '0', '.', '1', '0', '0', '0', '8',
+        '.', '1', '.', '2', '.', '5', 0}},
+      {"1.2.840.10008.1.2",
+       {0x08, 0, 0x60, 0, 2, 0, 0, 0, 'I', 'O',
+        0x02, 0, 0x10, 0, 'U', 'I', 20, 0, '1', '.', '2', '.', '8', '4', '0', '.', '1', '0', '0', '0', '8',
+        '.', '1', '.', '2', '.', '5', 0}},
+  };
+  for (auto& c : cases) {
+    std::vector<uint8_t> bytes = Header(c.syntax);
+    bytes.insert(bytes.end(), c.body.begin(), c.body.end());
+    Dataset ds;
+    EXPECT_LT(Decode(bytes, &ds), 0) << c.syntax;
+    EXPECT_FALSE(ds);
+    EXPECT_NE(ErrorText().find("(0002,0010)"), std::string::npos) << ErrorText();
+    EXPECT_NE(ErrorText().find("file meta"), std::string::npos) << ErrorText();
+  }
+}
+
+TEST(Part10, NumbersBeyondAnIntegerAreNoIntegers) {
+  // Private OD and FD values of 1e30, integral but beyond 64 bits.
+  const double big = 1e30;
+  auto value = [&](std::vector<uint8_t>& b) {
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(&big), reinterpret_cast<const uint8_t*>(&big) + 8);
+  };
+  std::vector<uint8_t> bytes = Header();
+  Put(bytes, {0x09, 0, 0x10, 0, 'L', 'O', 4, 0, 'K', 'X', 'L', 'B'});
+  Put(bytes, {0x09, 0, 0x01, 0x10, 'O', 'D', 0, 0, 8, 0, 0, 0});
+  value(bytes);
+  Put(bytes, {0x09, 0, 0x02, 0x10, 'F', 'D', 8, 0});
+  value(bytes);
+  Dataset ds;
+  ASSERT_EQ(Decode(bytes, &ds), S_OK) << ErrorText();
+  for (uint32_t tag : {0x00091001u, 0x00091002u}) {
+    Element e;
+    ASSERT_EQ(ds->GetElement(tag, e.out()), S_OK) << std::hex << tag;
+    int64_t v = 0;
+    EXPECT_EQ(e->GetInt64(0, &v), E_INVALIDARG) << std::hex << tag << " gave " << std::dec << v;
+    double d = 0;
+    EXPECT_EQ(e->GetDouble(0, &d), S_OK);
+    EXPECT_EQ(d, big);
+  }
+}
+
 TEST(Part10, EveryTruncationOfAFileIsReadSafely) {
   Dataset ds = NewIntraOralDataset(kInstance);
   std::vector<uint8_t> bytes = Encode(ds, "kxlib_truncation_source.dcm");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class PrintingWindow : public ScannerWindowLink {
 public:
   void SetProcessingStatus(const char* text) override { std::printf("    status: %s\n", text); }
   const _KSPToothProgressionEntry* GetProgressionEntry() override { return entry; }
-  const CKLPLayoutTile* GetLayoutTile() override { return nullptr; }
+  std::optional<uint32_t> GetTileSensorOrientation() override { return std::nullopt; }
   bool QueryCalibration() override { return false; }
   const _KSPToothProgressionEntry* entry = nullptr;
 };
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
       std::printf("  no image: %s\n", GetLastErrorText().GetString());
       ++failures;
     } else {
-      const int angle = SelectRotationAngle(&entry, nullptr, exposure.permanentMask, 0);
+      const int angle = SelectRotationAngle(&entry, std::nullopt, exposure.permanentMask, 0);
       const int turn = NormalizeAngle(angle - 90) % 360;
       std::printf("  sensor angle %d: %s\n", angle,
                   turn == 90 ? "a quarter turn clockwise" : turn == 180 ? "a half turn"
