@@ -4,13 +4,17 @@
 //   SevrinFuzz --replay FILE TARGET      (prints the last-error text after the run)
 //   SevrinFuzz --write-seeds FOLDER [TARGET...]
 //   SevrinFuzz --list
-//   SevrinFuzz --harness-fault overread|write|hang|leak|throw   (the harness's own check)
+//   SevrinFuzz --harness-fault KIND   (the harness's own check: overread, write, hang,
+//                                     leak, handle, descriptor, throw)
 //
 // Prints one line per target, "fuzz <target> <runs> runs, <result>", and
 // ends non-zero when any target found anything. A crash or a hang ends the
 // process at once with the input saved under FOLDER\crashes; inputs that
 // broke a promise without crashing go to FOLDER\findings.
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -207,6 +211,12 @@ public:
       Sleep(INFINITE);
     } else if (m_kind == "leak") {
       CreateSolidBrush(RGB(1, 2, 3));
+    } else if (m_kind == "handle") {
+      CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    } else if (m_kind == "descriptor") {
+      char self[MAX_PATH] = {};
+      GetModuleFileNameA(nullptr, self, MAX_PATH);
+      _open(self, _O_RDONLY | _O_BINARY);
     } else if (m_kind == "throw") {
       throw std::runtime_error("thrown on purpose");
     }
@@ -252,7 +262,7 @@ int Main(int argc, char** argv) {
   }
 
   InstallRunGuard(options.out, options.timeoutMs);
-  if (!InstallGdiCounting()) std::fprintf(stderr, "warning: GDI objects are not counted\n");
+  if (!InstallCounting()) std::fprintf(stderr, "warning: GDI objects and handles are not counted\n");
   // No prompt may wait for a user; a target that asks answers its own.
   SetModalPromptHandler([](const PromptRecord&) { return IDNO; });
 

@@ -1,5 +1,7 @@
 #include "LiveCounts.h"
 
+#include <io.h>
+
 #include <mutex>
 #include <set>
 
@@ -7,68 +9,91 @@ namespace fuzz {
 
 namespace {
 
+enum Kind { kGdi, kKernel, kKinds };
+
 std::mutex g_lock;
-std::set<HGDIOBJ>& Live() {
-  static std::set<HGDIOBJ> live;
-  return live;
+std::set<void*>& Live(Kind kind) {
+  static std::set<void*> live[kKinds];
+  return live[kind];
 }
 
-void Track(HGDIOBJ object) {
-  if (!object) return;
+template <Kind K>
+void Track(void* object) {
+  if (!object || object == INVALID_HANDLE_VALUE) return;
   std::lock_guard<std::mutex> guard(g_lock);
-  Live().insert(object);
+  Live(K).insert(object);
 }
 
-void Untrack(HGDIOBJ object) {
+template <Kind K>
+void Untrack(void* object) {
   std::lock_guard<std::mutex> guard(g_lock);
-  Live().erase(object);
+  Live(K).erase(object);
 }
 
 // One creator routed through the counter; Id keeps creators of the same
 // signature apart.
-template <int Id, class R, class... A>
+template <Kind K, int Id, class R, class... A>
 struct Creator {
   static inline R(WINAPI* original)(A...) = nullptr;
   static R WINAPI Call(A... a) {
     R object = original(a...);
-    Track(object);
+    Track<K>(object);
     return object;
   }
 };
 
-template <int Id, class H>
+template <Kind K, int Id, class H>
 struct Deleter {
   static inline BOOL(WINAPI* original)(H) = nullptr;
   static BOOL WINAPI Call(H object) {
     BOOL deleted = original(object);
-    if (deleted) Untrack(object);
+    if (deleted) Untrack<K>(object);
     return deleted;
   }
 };
 
+// CRT descriptors in use: the buffered file opens through the CRT, whose
+// own calls into the system pass no table of ours.
+unsigned long OpenDescriptors() {
+  unsigned long open = 0;
+  for (int fd = 3; fd < 2048; ++fd)
+    if (_get_osfhandle(fd) != -1) ++open;
+  return open;
+}
+
 struct Route {
+  const char* module;
   const char* name;
   void* replacement;
   void** original;
 };
 
 template <class T>
-Route MakeRoute(const char* name) {
-  return {name, reinterpret_cast<void*>(&T::Call), reinterpret_cast<void**>(&T::original)};
+Route MakeRoute(const char* module, const char* name) {
+  return {module, name, reinterpret_cast<void*>(&T::Call), reinterpret_cast<void**>(&T::original)};
 }
 
-using DibSection = Creator<0, HBITMAP, HDC, const BITMAPINFO*, UINT, VOID**, HANDLE, DWORD>;
-using Bitmap = Creator<1, HBITMAP, int, int, UINT, UINT, const VOID*>;
-using CompatibleBitmap = Creator<2, HBITMAP, HDC, int, int>;
-using DibBitmap = Creator<3, HBITMAP, HDC, const BITMAPINFOHEADER*, DWORD, const VOID*, const BITMAPINFO*, UINT>;
-using Palette = Creator<4, HPALETTE, const LOGPALETTE*>;
-using CompatibleDc = Creator<5, HDC, HDC>;
-using SolidBrush = Creator<6, HBRUSH, COLORREF>;
-using Pen = Creator<7, HPEN, int, int, COLORREF>;
-using FontIndirect = Creator<8, HFONT, const LOGFONTA*>;
-using RectRegion = Creator<9, HRGN, int, int, int, int>;
-using ObjectDeleter = Deleter<0, HGDIOBJ>;
-using DcDeleter = Deleter<1, HDC>;
+using DibSection = Creator<kGdi, 0, HBITMAP, HDC, const BITMAPINFO*, UINT, VOID**, HANDLE, DWORD>;
+using Bitmap = Creator<kGdi, 1, HBITMAP, int, int, UINT, UINT, const VOID*>;
+using CompatibleBitmap = Creator<kGdi, 2, HBITMAP, HDC, int, int>;
+using DibBitmap =
+    Creator<kGdi, 3, HBITMAP, HDC, const BITMAPINFOHEADER*, DWORD, const VOID*, const BITMAPINFO*, UINT>;
+using Palette = Creator<kGdi, 4, HPALETTE, const LOGPALETTE*>;
+using CompatibleDc = Creator<kGdi, 5, HDC, HDC>;
+using SolidBrush = Creator<kGdi, 6, HBRUSH, COLORREF>;
+using Pen = Creator<kGdi, 7, HPEN, int, int, COLORREF>;
+using FontIndirect = Creator<kGdi, 8, HFONT, const LOGFONTA*>;
+using RectRegion = Creator<kGdi, 9, HRGN, int, int, int, int>;
+using ObjectDeleter = Deleter<kGdi, 0, HGDIOBJ>;
+using DcDeleter = Deleter<kGdi, 1, HDC>;
+using FileA = Creator<kKernel, 0, HANDLE, LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE>;
+using FileW = Creator<kKernel, 1, HANDLE, LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE>;
+using EventA = Creator<kKernel, 2, HANDLE, LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR>;
+using Thread = Creator<kKernel, 3, HANDLE, LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD>;
+using MappingA = Creator<kKernel, 4, HANDLE, HANDLE, LPSECURITY_ATTRIBUTES, DWORD, DWORD, DWORD, LPCSTR>;
+using FindFirstA = Creator<kKernel, 5, HANDLE, LPCSTR, LPWIN32_FIND_DATAA>;
+using HandleCloser = Deleter<kKernel, 0, HANDLE>;
+using FindCloser = Deleter<kKernel, 1, HANDLE>;
 
 // Replaces the entries of this program's import address table that point
 // at the routed functions.
@@ -78,14 +103,13 @@ int PatchImports(const Route* routes, size_t count) {
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (!directory.VirtualAddress) return 0;
-  HMODULE gdi = GetModuleHandleA("gdi32.dll");
-  if (!gdi) return 0;
   int patched = 0;
   for (auto* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); import->Name;
        ++import) {
     for (auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk); thunk->u1.Function; ++thunk) {
       for (size_t i = 0; i < count; ++i) {
-        void* target = reinterpret_cast<void*>(GetProcAddress(gdi, routes[i].name));
+        HMODULE module = GetModuleHandleA(routes[i].module);
+        void* target = module ? reinterpret_cast<void*>(GetProcAddress(module, routes[i].name)) : nullptr;
         if (!target || reinterpret_cast<void*>(thunk->u1.Function) != target) continue;
         *routes[i].original = target;
         DWORD old = 0;
@@ -115,14 +139,28 @@ size_t HeapBytesInUse() {
 
 }  // namespace
 
-bool InstallGdiCounting() {
+bool InstallCounting() {
   static const Route routes[] = {
-      MakeRoute<DibSection>("CreateDIBSection"),     MakeRoute<Bitmap>("CreateBitmap"),
-      MakeRoute<CompatibleBitmap>("CreateCompatibleBitmap"), MakeRoute<DibBitmap>("CreateDIBitmap"),
-      MakeRoute<Palette>("CreatePalette"),           MakeRoute<CompatibleDc>("CreateCompatibleDC"),
-      MakeRoute<SolidBrush>("CreateSolidBrush"),     MakeRoute<Pen>("CreatePen"),
-      MakeRoute<FontIndirect>("CreateFontIndirectA"), MakeRoute<RectRegion>("CreateRectRgn"),
-      MakeRoute<ObjectDeleter>("DeleteObject"),      MakeRoute<DcDeleter>("DeleteDC"),
+      MakeRoute<DibSection>("gdi32.dll", "CreateDIBSection"),
+      MakeRoute<Bitmap>("gdi32.dll", "CreateBitmap"),
+      MakeRoute<CompatibleBitmap>("gdi32.dll", "CreateCompatibleBitmap"),
+      MakeRoute<DibBitmap>("gdi32.dll", "CreateDIBitmap"),
+      MakeRoute<Palette>("gdi32.dll", "CreatePalette"),
+      MakeRoute<CompatibleDc>("gdi32.dll", "CreateCompatibleDC"),
+      MakeRoute<SolidBrush>("gdi32.dll", "CreateSolidBrush"),
+      MakeRoute<Pen>("gdi32.dll", "CreatePen"),
+      MakeRoute<FontIndirect>("gdi32.dll", "CreateFontIndirectA"),
+      MakeRoute<RectRegion>("gdi32.dll", "CreateRectRgn"),
+      MakeRoute<ObjectDeleter>("gdi32.dll", "DeleteObject"),
+      MakeRoute<DcDeleter>("gdi32.dll", "DeleteDC"),
+      MakeRoute<FileA>("kernel32.dll", "CreateFileA"),
+      MakeRoute<FileW>("kernel32.dll", "CreateFileW"),
+      MakeRoute<EventA>("kernel32.dll", "CreateEventA"),
+      MakeRoute<Thread>("kernel32.dll", "CreateThread"),
+      MakeRoute<MappingA>("kernel32.dll", "CreateFileMappingA"),
+      MakeRoute<FindFirstA>("kernel32.dll", "FindFirstFileA"),
+      MakeRoute<HandleCloser>("kernel32.dll", "CloseHandle"),
+      MakeRoute<FindCloser>("kernel32.dll", "FindClose"),
   };
   return PatchImports(routes, std::size(routes)) > 0;
 }
@@ -131,10 +169,10 @@ LiveCounts MeasureLive(bool withHeap) {
   LiveCounts counts;
   {
     std::lock_guard<std::mutex> guard(g_lock);
-    counts.gdiObjects = static_cast<long>(Live().size());
+    counts.gdiObjects = static_cast<long>(Live(kGdi).size());
+    counts.handles = static_cast<unsigned long>(Live(kKernel).size());
   }
-  DWORD handles = 0;
-  if (GetProcessHandleCount(GetCurrentProcess(), &handles)) counts.handles = handles;
+  counts.handles += OpenDescriptors();
   if (withHeap) counts.heapBytes = HeapBytesInUse();
   return counts;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The fuzzer catches what it is there to catch: a read past the input and a
-# write into it crash, a run past the time-out hangs, and a leaked GDI object
-# and an escaping exception are findings; each input is saved.
+# write into it crash, a run past the time-out hangs, and a leaked GDI object,
+# handle or file descriptor and an escaping exception are findings; each
+# input is saved.
 set -uo pipefail
 fuzzer="$1"
 out=$(mktemp -d)
@@ -21,5 +22,7 @@ expect overread 2 crashes
 expect write 2 crashes
 expect hang 3 crashes
 expect leak 1 findings
+expect handle 1 findings
+expect descriptor 1 findings
 expect throw 1 findings
 exit "$status"
