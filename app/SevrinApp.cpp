@@ -4,10 +4,26 @@
 #include "dental/BodyChartDefinitionSet.h"
 #include "dental/TeethDefinitionSet.h"
 #include "filters/FilterList.h"
+#include "imaging/KIPGradientBitmap.h"
 #include "scanner/CapturePreferences.h"
+#include "support/KSPBackground.h"
+#include "support/KSPBackgroundBitmapManager.h"
 #include "support/ScopedLock.h"
 
 namespace {
+
+// The dialogs' background: the module's texture bitmap, tiled over silver.
+constexpr UINT kDialogBackgroundId1 = 1;
+constexpr UINT kDialogBackgroundId2 = 0;
+constexpr UINT kDialogBackgroundBitmap = 136;
+constexpr COLORREF kDialogBackgroundColor = 0xC0C0C0;
+
+void RegisterDialogBackground() {
+  CKSPBackground* background = CKSPBackgroundBitmapManager::AddBackground(kDialogBackgroundId1, kDialogBackgroundId2);
+  background->SetBitmap(kDialogBackgroundBitmap);
+  background->SetTiled(false);
+  background->SetColor(kDialogBackgroundColor);
+}
 
 // The scanner reads its two preferences from the settings record, which the
 // capture worker may read while the host's thread reloads it.
@@ -29,6 +45,9 @@ BOOL CSevrinApp::InitInstance() {
   InitOleControlContainer();
   comInitializer.Initialize(false);
   kxToken = Kx::IniToken(65535);
+  // Backgrounds make their gradients through the image library.
+  InstallGradientImageMaker();
+  RegisterDialogBackground();
   // A missing or bad file leaves its set empty: charts then draw no outlines.
   TheTeethDefinitionSet.LoadFromFile(GetTeethDefinitionFilePath());
   TheBodyChartDefinitionSet.LoadFromFile(GetBodyChartDefinitionFilePath());
@@ -39,6 +58,8 @@ BOOL CSevrinApp::InitInstance() {
 }
 
 int CSevrinApp::ExitInstance() {
+  CKSPBackgroundBitmapManager::RemoveAll();
+  CKSPBackgroundBitmapManager::RemoveAllBitmaps();
   comInitializer.Uninitialize();
   return CWinApp::ExitInstance();
 }

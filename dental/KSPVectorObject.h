@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "dental/KSPRealGeometry.h"
+#include "support/KSPRealGeometry.h"
 
 class CDC;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "dental/KSPRealGeometry.h"
 #include "dental/TeethSet.h"
+#include "support/KSPCellLayout.h"
 
 namespace {
 
@@ -225,8 +225,6 @@ bool CKLPLayout::SelectNeighbour(const CKLPLayoutTile* tile, Direction direction
   return neighbour && SelectTile(neighbour, true);
 }
 
-// The search of the cell layout over the tile rectangles, which it must
-// agree with: strict tests, candidate first.
 CKLPLayoutTile* CKLPLayout::FindNeighbour(const CKLPLayoutTile* tile, Direction direction) const {
   if (m_tiles.IsEmpty()) return nullptr;
   if (!tile) {
@@ -234,38 +232,22 @@ CKLPLayoutTile* CKLPLayout::FindNeighbour(const CKLPLayoutTile* tile, Direction 
     return m_tiles[last ? m_tiles.GetSize() - 1 : 0];
   }
   if (IndexOfTile(tile) < 0) return nullptr;
-
-  using Test = bool (*)(const CKSPRealRect&, const CKSPRealRect&, bool);
-  using Distance = double (*)(const CKSPRealRect&, const CKSPRealRect&);
-  Test overlapping = nullptr, beyond = nullptr;
-  Distance across = nullptr;
+  CKSPCellLayout cells;
+  AddTileRectsToCellLayout(&cells);
+  int index = -1;
+  bool found = false;
   switch (direction) {
-    case Direction::Above: overlapping = RealRectBelowInColumn, beyond = RealRectBelow, across = RealRectCenterDistanceX; break;
-    case Direction::Below: overlapping = RealRectAboveInColumn, beyond = RealRectAbove, across = RealRectCenterDistanceX; break;
-    case Direction::Left: overlapping = RealRectRightInRow, beyond = RealRectRightOf, across = RealRectCenterDistanceY; break;
-    case Direction::Right: overlapping = RealRectLeftInRow, beyond = RealRectLeftOf, across = RealRectCenterDistanceY; break;
+    case Direction::Above: found = cells.FindCellAbove(tile->m_rect, nullptr, &index); break;
+    case Direction::Below: found = cells.FindCellBelow(tile->m_rect, nullptr, &index); break;
+    case Direction::Left: found = cells.FindCellLeft(tile->m_rect, nullptr, &index); break;
+    case Direction::Right: found = cells.FindCellRight(tile->m_rect, nullptr, &index); break;
   }
-  CKSPRealRect from;
-  from.SetFromRect(tile->m_rect);
-  auto nearest = [&](Test test, Distance distance) -> CKLPLayoutTile* {
-    CKLPLayoutTile* best = nullptr;
-    double bestDistance = 0.0;
-    for (int i = 0; i < m_tiles.GetSize(); ++i) {
-      const RECT& r = m_tiles[i]->m_rect;
-      if (::EqualRect(&r, &tile->m_rect)) continue;
-      CKSPRealRect candidate;
-      candidate.SetFromRect(r);
-      if (!test(candidate, from, false)) continue;
-      double d = distance(candidate, from);
-      if (!best || d < bestDistance) {
-        best = m_tiles[i];
-        bestDistance = d;
-      }
-    }
-    return best;
-  };
-  if (CKLPLayoutTile* found = nearest(overlapping, RealRectCenterDistance)) return found;
-  return nearest(beyond, across);
+  return found ? m_tiles[index] : nullptr;
+}
+
+void CKLPLayout::AddTileRectsToCellLayout(CKSPCellLayout* cells) const {
+  if (!cells) return;
+  for (int i = 0; i < m_tiles.GetSize(); ++i) cells->AddCell(m_tiles[i]->m_rect);
 }
 
 CKLPLayoutTile* CKLPLayout::FindMatchingTile(const char* modality, std::uint32_t attributeB, std::uint32_t attributeA,

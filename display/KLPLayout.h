@@ -10,6 +10,8 @@
 #include "framework/CString.h"
 #include "framework/Collections.h"
 
+class CKSPCellLayout;
+
 class CKLPLayout {
 public:
   CKLPLayout() = default;
@@ -59,10 +61,9 @@ public:
   bool SelectFirstTile();
   bool SelectLastTile();
 
-  // Neighbours for arrow keys: a tile overlapping across the direction
-  // first, nearest by centre; else any tile that way, nearest across it.
-  // Without a tile, above and left give the last tile, below and right the
-  // first.
+  // Neighbours for arrow keys, as the cell layout finds them over the tile
+  // rectangles. Without a tile, above and left give the last tile, below and
+  // right the first.
   CKLPLayoutTile* FindTileAbove(const CKLPLayoutTile* tile) const;
   CKLPLayoutTile* FindTileBelow(const CKLPLayoutTile* tile) const;
   CKLPLayoutTile* FindTileLeft(const CKLPLayoutTile* tile) const;
@@ -76,6 +77,9 @@ public:
   bool MoveSelectionDown() { return SelectTileBelow(GetFirstSelectedTile()); }
   bool MoveSelectionLeft() { return SelectTileLeft(GetFirstSelectedTile()); }
   bool MoveSelectionRight() { return SelectTileRight(GetFirstSelectedTile()); }
+
+  // Every tile rectangle, in array order, as a cell.
+  void AddTileRectsToCellLayout(CKSPCellLayout* cells) const;
 
   // A tile matches when every given criterion holds; an empty modality, a
   // zero attribute and a zero mask are not given.

@@ -96,3 +96,9 @@ CKIPGradientBitmap* CreateGradientBitmap(int width, int height, UINT style, COLO
   if (bitmap) bitmap->Render(width, height, style, color1, color2);
   return bitmap;
 }
+
+void InstallGradientImageMaker() {
+  SetGradientImageMaker([](UINT style, COLORREF first, COLORREF second) {
+    return std::unique_ptr<CKSPGradientImage>(CreateGradientBitmap(0, 0, style, first, second));
+  });
+}

@@ -8,11 +8,12 @@
 #include <memory>
 
 #include "imaging/KIPImage.h"
+#include "support/KSPGradientImage.h"
 
-class CKIPGradientBitmap {
+class CKIPGradientBitmap : public CKSPGradientImage {
 public:
   CKIPGradientBitmap() = default;
-  ~CKIPGradientBitmap() { Clear(); }
+  ~CKIPGradientBitmap() override { Clear(); }
   CKIPGradientBitmap(const CKIPGradientBitmap&) = delete;
   CKIPGradientBitmap& operator=(const CKIPGradientBitmap&) = delete;
 
@@ -20,8 +21,11 @@ public:
   bool Allocate(int width, int height, UINT style, COLORREF color1, COLORREF color2);
   bool Render(int width, int height, UINT style, COLORREF color1, COLORREF color2);
   bool SetSize(int width, int height);
-  bool SetSizeFromRect(RECT rect) { return SetSize(rect.right - rect.left, rect.bottom - rect.top); }
-  CKIPGradientBitmap* Clone() const;
+  bool SetSizeFromRect(RECT rect) override { return SetSize(rect.right - rect.left, rect.bottom - rect.top); }
+  CKIPGradientBitmap* Clone() const override;
+  bool HasImage() const override { return m_image != nullptr; }
+  // 0 without an image.
+  int DrawAt(CDC* dc, int x, int y) const override { return m_image ? m_image->DrawAt(dc, x, y) : 0; }
 
   CKIPImage* GetImage() const { return m_image.get(); }
   int GetWidth() const { return m_width; }
@@ -43,3 +47,7 @@ private:
 
 // A new object, rendered; returned also when the size is 0 (sized later).
 CKIPGradientBitmap* CreateGradientBitmap(int width, int height, UINT style, COLORREF color1, COLORREF color2);
+
+// Lets backgrounds make their gradients from this class; the application
+// object installs it at start-up.
+void InstallGradientImageMaker();

@@ -44,6 +44,12 @@ CPoint CDC::SetWindowOrg(int x, int y) {
   return old;
 }
 
+CPoint CDC::SetBrushOrg(int x, int y) {
+  POINT old{};
+  ::SetBrushOrgEx(m_hDC, x, y, &old);
+  return old;
+}
+
 CPoint CDC::MoveTo(int x, int y) {
   POINT old{};
   ::MoveToEx(m_hDC, x, y, &old);
@@ -109,3 +115,10 @@ CMemDC::~CMemDC() {
            m_area.top, SRCCOPY);
   SelectObject(m_oldBitmap);
 }
+
+CDCClipScope::CDCClipScope(CDC& dc, const RECT& rect) : m_hDC(dc.m_hDC) {
+  if (m_saved.CreateRectRgn(0, 0, 0, 0)) m_hadClip = ::GetClipRgn(m_hDC, m_saved) == 1;
+  ::IntersectClipRect(m_hDC, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+CDCClipScope::~CDCClipScope() { ::SelectClipRgn(m_hDC, m_hadClip ? HRGN(m_saved) : nullptr); }

@@ -45,6 +45,7 @@ public:
   int SetROP2(int mode) { return ::SetROP2(m_hDC, mode); }
   CPoint SetViewportOrg(int x, int y);
   CPoint SetWindowOrg(int x, int y);
+  CPoint SetBrushOrg(int x, int y);
   int IntersectClipRect(const RECT* r) { return ::IntersectClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
   int ExcludeClipRect(const RECT* r) { return ::ExcludeClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
   int SelectClipRgn(const CRgn* region) { return ::SelectClipRgn(m_hDC, region ? HRGN(*region) : nullptr); }
@@ -173,4 +174,19 @@ public:
 private:
   HDC m_hDC;
   HPALETTE m_old;
+};
+
+// Narrows the DC's clip region to a rectangle (logical coordinates) for the
+// scope and then gives the DC back the clip region it had, or none.
+class CDCClipScope {
+public:
+  CDCClipScope(CDC& dc, const RECT& rect);
+  ~CDCClipScope();
+  CDCClipScope(const CDCClipScope&) = delete;
+  CDCClipScope& operator=(const CDCClipScope&) = delete;
+
+private:
+  HDC m_hDC;
+  CRgn m_saved;
+  bool m_hadClip = false;
 };

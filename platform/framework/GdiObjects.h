@@ -35,6 +35,8 @@ public:
   }
   BOOL DeleteObject();
   int GetObject(int size, void* out) const { return ::GetObjectA(m_hObject, size, out); }
+  // A brush whose origin is about to change must forget its realisation.
+  BOOL UnrealizeObject() { return ::UnrealizeObject(m_hObject); }
 
   HGDIOBJ m_hObject = nullptr;
 };

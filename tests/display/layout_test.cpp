@@ -2,6 +2,7 @@
 
 #include "dental/TeethSet.h"
 #include "display/KLPLayout.h"
+#include "support/KSPCellLayout.h"
 
 namespace {
 
@@ -238,4 +239,26 @@ TEST(Layout, NeighbourSearchAndSelection) {
   CKLPLayout empty;
   EXPECT_FALSE(empty.SelectTileAbove(nullptr));
   EXPECT_EQ(empty.FindTileBelow(nullptr), nullptr);
+}
+
+TEST(Layout, TileRectanglesAreTheCellsOfTheNeighbourSearch) {
+  CKLPLayout layout;
+  CKLPLayoutTile* left = layout.AddTile(0, 20, 10, 10);
+  CKLPLayoutTile* right = layout.AddTile(40, 20, 10, 10);
+  CKLPLayoutTile* middle = layout.AddTile(20, 0, 10, 10);  // above both, as far from each
+  CKLPLayoutTile* twin = layout.AddTile(20, 0, 10, 10);    // the same rectangle as middle
+  CKSPCellLayout cells;
+  layout.AddTileRectsToCellLayout(&cells);
+  ASSERT_EQ(cells.GetCellCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(CRect(cells.GetCellRect(i)), CRect(layout.GetTile(i)->m_rect)) << i;
+  layout.AddTileRectsToCellLayout(nullptr);
+
+  // Equal distances: the earlier tile in array order, whichever that is now.
+  EXPECT_EQ(layout.FindTileBelow(middle), left);
+  ASSERT_TRUE(layout.MoveTile(right, 0));
+  EXPECT_EQ(layout.FindTileBelow(middle), right);
+  // A tile with the same rectangle is never a neighbour of its twin.
+  EXPECT_EQ(layout.FindTileRight(middle), right);
+  EXPECT_EQ(layout.FindTileAbove(left), middle);
+  EXPECT_EQ(layout.FindTileLeft(twin), left);
 }

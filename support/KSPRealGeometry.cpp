@@ -1,4 +1,4 @@
-#include "dental/KSPRealGeometry.h"
+#include "support/KSPRealGeometry.h"
 
 #include <algorithm>
 #include <cmath>
