@@ -70,16 +70,16 @@ public:
     CString modality = "kept";
     ClearLastError();
     std::unique_ptr<CKIPImageHolder> holder(files.LoadImage(0, &modality));
+    ExpectFileUnchanged(m_path, input, findings);
     if (!holder) {
       ExpectLastErrorText("the calibration reader", findings);
-    } else if (findings->Accepted(), holder->m_image8) {
-      if (std::string problem = CheckImage(*holder->m_image8); !problem.empty()) findings->Add(problem);
-    } else if (holder->m_image16) {
-      if (std::string problem = CheckImage16(*holder->m_image16); !problem.empty()) findings->Add(problem);
-    } else {
-      findings->Add("a calibration image came back empty");
+      return;
     }
-    ExpectFileUnchanged(m_path, input, findings);
+    findings->Accepted();
+    std::string problem = holder->m_image8    ? CheckImage(*holder->m_image8)
+                          : holder->m_image16 ? CheckImage16(*holder->m_image16)
+                                              : "a calibration image came back empty";
+    if (!problem.empty()) findings->Add(problem);
   }
 
 private:
