@@ -6,6 +6,5 @@
 extern const char ProgramNameText[];
 extern const char ProductDisplayName[];
 extern const char EndoSeriesProgressionName[];
-extern const char DefaultDialogFontFace[];
 // The button face colour of the system when the module was loaded.
 extern const COLORREF ButtonFaceColor;

@@ -1,7 +1,9 @@
 // Neighbourhood operations on a synthetic 2,000 x 2,500 12-bit plate image
 // (gradients, noise and spikes) and on its 8-bit and 24-bit forms, each
 // next to one memcpy of the same pixels into a new block, measured in the
-// same run: "<name with its parameters> <median ms> <copy ms>".
+// same run: "<name with its parameters> <median ms> <copy ms>". The
+// convolution family of the 12-bit and 8-bit forms runs once more on one
+// thread ("1-thread" in the name).
 #include <windows.h>
 
 #include <algorithm>
@@ -99,11 +101,12 @@ std::unique_ptr<CKIPImage> MakeForm(const CKIPImage16Bit& plate, UINT bits) {
   return image;
 }
 
-void Bench8(const CKIPImage& image, const char* depth) {
-  const double copy = CopyTime(image.GetBits(), image.GetImageSize());
+// The convolution family: smooth, spacial sharpen and Gaussian through
+// ConvolveImage, SharpenImage and the unsharp mask of each size.
+void BenchKernels8(const CKIPImage& image, const std::string& depth, double copy) {
   auto del = [](void* p) { delete static_cast<CKIPImage*>(p); };
   auto name = [&](const char* op, const std::string& parameters) {
-    return std::string(op) + " " + depth + " 2000x2500" + (parameters.empty() ? "" : " " + parameters);
+    return std::string(op) + " " + depth + " 2000x2500 " + parameters;
   };
   for (UINT size : kSizes) {
     const std::string s = std::to_string(size) + "x" + std::to_string(size);
@@ -125,6 +128,41 @@ void Bench8(const CKIPImage& image, const char* depth) {
     Measure(
         name("UnsharpMask", s + " amount 1.0"),
         [&] { return UnsharpMask(&image, 1.0, static_cast<int>(size), static_cast<int>(size), nullptr); }, del, copy);
+  }
+}
+
+void BenchKernels16(const CKIPImage16Bit& image, const std::string& depth, double copy) {
+  auto del = [](void* p) { delete static_cast<CKIPImage16Bit*>(p); };
+  auto name = [&](const char* op, const std::string& parameters) {
+    return std::string(op) + " " + depth + " 2000x2500 " + parameters;
+  };
+  for (UINT size : kSizes) {
+    const std::string s = std::to_string(size) + "x" + std::to_string(size);
+    Measure(
+        name("SmoothImage16", s + " 100%"), [&] { return SmoothImage16(&image, size, 100, nullptr); }, del, copy);
+    Measure(
+        name("SharpenSpacial16", s + " 50%"), [&] { return SharpenSpacial16(&image, size, 50, nullptr); }, del, copy);
+    Measure(
+        name("GaussianBlur16", s), [&] { return GaussianBlur16(&image, size, nullptr); }, del, copy);
+    Measure(
+        name("SharpenImage16", s + " strength 3"), [&] { return SharpenImage16Square(&image, size, 3, nullptr); }, del,
+        copy);
+    Measure(
+        name("UnsharpMask16", s + " amount 1.0"), [&] { return UnsharpMask16(&image, 1.0, size, size, nullptr); }, del,
+        copy);
+  }
+}
+
+void Bench8(const CKIPImage& image, const char* depth) {
+  const double copy = CopyTime(image.GetBits(), image.GetImageSize());
+  auto del = [](void* p) { delete static_cast<CKIPImage*>(p); };
+  auto name = [&](const char* op, const std::string& parameters) {
+    return std::string(op) + " " + depth + " 2000x2500" + (parameters.empty() ? "" : " " + parameters);
+  };
+  BenchKernels8(image, depth, copy);
+  for (UINT size : kSizes) {
+    const std::string s = std::to_string(size) + "x" + std::to_string(size);
+    CKIPConvolutionKernel kernel;
     kernel.MakeIdentity(size, size);
     Measure(
         name("RemoveNoiseMedian", s), [&] { return RemoveNoiseMedian(&image, &kernel, nullptr); }, del, copy);
@@ -145,20 +183,9 @@ void Bench16(const CKIPImage16Bit& image) {
   auto name = [](const char* op, const std::string& parameters) {
     return std::string(op) + " 12-bit 2000x2500" + (parameters.empty() ? "" : " " + parameters);
   };
+  BenchKernels16(image, "12-bit", copy);
   for (UINT size : kSizes) {
     const std::string s = std::to_string(size) + "x" + std::to_string(size);
-    Measure(
-        name("SmoothImage16", s + " 100%"), [&] { return SmoothImage16(&image, size, 100, nullptr); }, del, copy);
-    Measure(
-        name("SharpenSpacial16", s + " 50%"), [&] { return SharpenSpacial16(&image, size, 50, nullptr); }, del, copy);
-    Measure(
-        name("GaussianBlur16", s), [&] { return GaussianBlur16(&image, size, nullptr); }, del, copy);
-    Measure(
-        name("SharpenImage16", s + " strength 3"), [&] { return SharpenImage16Square(&image, size, 3, nullptr); }, del,
-        copy);
-    Measure(
-        name("UnsharpMask16", s + " amount 1.0"), [&] { return UnsharpMask16(&image, 1.0, size, size, nullptr); }, del,
-        copy);
     Measure(
         name("RemoveNoiseMedian16", s), [&] { return RemoveNoiseMedian16Square(&image, size, nullptr); }, del, copy);
     Measure(
@@ -166,6 +193,32 @@ void Bench16(const CKIPImage16Bit& image) {
   }
   Measure(
       name("RemoveNoiseFast16", ""), [&] { return RemoveNoiseFast16(&image, nullptr); }, del, copy);
+}
+
+// A white 8-bit image: every window sits on a boundary of the truncation,
+// the worst case of the two-pass convolutions.
+void BenchWhite(const CKIPImage& grey) {
+  std::unique_ptr<CKIPImage> white(grey.Clone(true));
+  std::memset(white->GetBits(), 255, white->GetImageSize());
+  const double copy = CopyTime(white->GetBits(), white->GetImageSize());
+  auto del = [](void* p) { delete static_cast<CKIPImage*>(p); };
+  for (UINT size : kSizes) {
+    const std::string s = std::to_string(size) + "x" + std::to_string(size);
+    CKIPConvolutionKernel kernel;
+    kernel.MakeGaussian(static_cast<int>(size), static_cast<int>(size));
+    Measure(
+        "ConvolveImage 8-bit white 2000x2500 gaussian " + s,
+        [&] { return ConvolveImage(white.get(), &kernel, nullptr); }, del, copy);
+  }
+}
+
+// The convolution family of the 12-bit and 8-bit forms on one thread.
+void BenchOneThread(const CKIPImage16Bit& plate, const CKIPImage& grey) {
+  const unsigned processors = kip::GetParallelProcessorCount();
+  kip::SetParallelProcessorCount(1);
+  BenchKernels16(plate, "12-bit 1-thread", CopyTime(plate.GetBuffer(), size_t{kWidth} * kHeight * 2));
+  BenchKernels8(grey, "8-bit 1-thread", CopyTime(grey.GetBits(), grey.GetImageSize()));
+  kip::SetParallelProcessorCount(processors);
 }
 
 }  // namespace
@@ -178,7 +231,10 @@ int main(int argc, char** argv) {
   plate.Create(kWidth, kHeight, kWidth, 12, 300, 300);
   FillPlate(plate);
   Bench16(plate);
-  Bench8(*MakeForm(plate, 8), "8-bit");
+  const std::unique_ptr<CKIPImage> grey = MakeForm(plate, 8);
+  Bench8(*grey, "8-bit");
   Bench8(*MakeForm(plate, 24), "24-bit");
+  BenchWhite(*grey);
+  BenchOneThread(plate, *grey);
   return 0;
 }

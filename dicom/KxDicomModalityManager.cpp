@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#include "dicom/ModalityTable.h"
+#include "framework/CWaitCursor.h"
+#include "framework/CommonControls.h"
+#include "support/ListHelpers.h"
+#include "support/Translator.h"
+
 namespace {
 
 struct ClassRule {
@@ -121,4 +127,36 @@ int CKxDicomModalityManager::CountEnabled(int* total) const {
     if (m_entries[i].enabled) ++enabled;
   if (total) *total = m_entries.GetSize();
   return enabled;
+}
+
+void CKxDicomModalityManager::FillListControl(CListCtrl* list, bool designations) const {
+  if (!list || !list->m_hWnd) return;
+  CWaitCursor wait;
+  list->DeleteAllItems();
+  while (list->DeleteColumn(0)) {
+  }
+  list->InsertColumn(0, Translate("Modality"));
+  list->InsertColumn(1, Translate(designations ? "DICOM Modality Designation" : "Description"));
+  EnableListFullRowSelect(list);
+  EnableListCheckBoxes(list);
+  for (int index = 0; index < m_entries.GetSize(); ++index) {
+    const ModalityTableRow* row = LookupModalityByCode(m_entries[index].code);
+    if (!row) continue;
+    const CString description = Translate(row->description);
+    const int item = list->InsertItem(list->GetItemCount(), designations ? description.GetString() : row->code);
+    if (item < 0) continue;
+    list->SetItemText(item, 1, designations ? row->code : description.GetString());
+    list->SetItemData(item, static_cast<DWORD_PTR>(index));
+    list->SetCheck(item, m_entries[index].enabled != 0);
+  }
+  AutoSizeListColumns(list, 30, 40, 50, 0);
+}
+
+void CKxDicomModalityManager::ReadListControlChecks(CListCtrl* list) {
+  if (!list || !list->m_hWnd) return;
+  for (int item = 0; item < list->GetItemCount(); ++item) {
+    const DWORD_PTR index = list->GetItemData(item);
+    if (index < static_cast<DWORD_PTR>(m_entries.GetSize()))
+      m_entries[static_cast<int>(index)].enabled = list->GetCheck(item) ? 1 : 0;
+  }
 }

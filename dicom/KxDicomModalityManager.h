@@ -10,6 +10,8 @@
 #include "framework/Collections.h"
 #include "support/KSPBufferedFile.h"
 
+class CListCtrl;
+
 // Also the record of an entry in the settings file.
 struct tagKxDicomModalityManagerEntry {
   char code[64];     // zero-terminated, zero-filled, at most 63 characters
@@ -62,6 +64,13 @@ public:
   // The number of enabled entries; total gets the number of entries.
   int CountEnabled(int* total = nullptr) const;
   bool HasSingleEnabledModality() const { return CountEnabled() == 1; }
+
+  // A check-box list of the entries whose code is in the modality table, in
+  // list order: code and description (with designations the description,
+  // then the code), the entry's index as item data, checked when enabled.
+  void FillListControl(CListCtrl* list, bool designations) const;
+  // Each row's check into its entry; nothing for null.
+  void ReadListControlChecks(CListCtrl* list);
 
   int GetCount() const { return m_entries.GetSize(); }
   const tagKxDicomModalityManagerEntry& GetEntry(int index) const { return m_entries[index]; }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "imaging/ConvolutionPlan.h"
 #include "imaging/NeighbourhoodCore.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/RankSelection.h"
@@ -55,31 +56,31 @@ uint32_t LargestValue(const CKIPImage16Bit& image) {
   return largest.load();
 }
 
-CKIPImage16Bit* RunConvolution(const CKIPImage16Bit* source, const kip::nbh::TapList& list, bool addSource,
+CKIPImage16Bit* RunConvolution(const CKIPImage16Bit* source, const kip::nbh::ConvolutionPlan& plan,
+                               const kip::nbh::ConvolutionResult<uint16_t>& conversion,
                                ImageProgressCallback progress) {
   Image16Ptr result = MakeResult(*source, false);
   if (!result) return nullptr;
   kip::ResetAbort();
-  kip::nbh::ScratchSlots slots;
-  if (!slots.Make(list.ScratchBytes(1))) return nullptr;
   const Plane<uint16_t> plane = PlaneOf(*source);
-  const kip::nbh::ConvolutionResult<uint16_t> conversion{list.factor, static_cast<double>(source->GetMaxValue()), 0.5,
-                                                         addSource};
+  kip::nbh::ScratchSlots slots;
+  if (!slots.Make(plan.ScratchBytes(plane.width, 1))) return nullptr;
   const uint32_t height = source->GetHeight();
-  const bool done = kip::nbh::WalkBands(0, height, uint64_t{source->GetWidth()} * (list.taps.size() + 1), progress,
+  const bool done = kip::nbh::WalkBands(0, height, uint64_t{source->GetWidth()} * plan.UnitsPerElement(), progress,
                                         RowFraction(height), [&](uint32_t y0, uint32_t y1) {
                                           kip::nbh::SlotLease lease(slots);
                                           for (uint32_t y = y0; y < y1; ++y)
-                                            kip::nbh::ConvolveRow(plane, list, static_cast<int>(y), lease.As<void>(),
-                                                                  source->GetRow(y), result->GetRow(y), conversion);
+                                            plan.Row(plane, static_cast<int>(y), lease.As<void>(), source->GetRow(y),
+                                                     result->GetRow(y), conversion);
                                         });
   return done ? result.release() : nullptr;
 }
 
-// The kernel's taps; a null or empty kernel gives none (a response of 0).
-bool MakeTaps(const CKIPConvolutionKernel* kernel, kip::nbh::TapList* list) {
-  list->rows = list->columns = 1;
-  return !(kernel && kernel->HasCoefficients()) || list->Make(*kernel);
+// trunc(clamp(v, 0, M) + 0.5) of the response, plus the source value first
+// when addSource.
+kip::nbh::ConvolutionResult<uint16_t> Conversion(const CKIPImage16Bit& source, const kip::nbh::ConvolutionPlan& plan,
+                                                 bool addSource) {
+  return {plan.Factor(), static_cast<double>(source.GetMaxValue()), 0.5, addSource};
 }
 
 CKIPImage16Bit* ConvolveWithBuilt(const CKIPImage16Bit* source, bool built, const CKIPConvolutionKernel& kernel,
@@ -156,9 +157,9 @@ double ConvolvePixel16(const CKIPConvolutionKernel* kernel, const CKIPImage16Bit
 CKIPImage16Bit* ConvolveImage16(const CKIPImage16Bit* source, const CKIPConvolutionKernel* kernel,
                                 ImageProgressCallback progress) {
   if (!IsUsable(source)) return nullptr;
-  kip::nbh::TapList list;
-  if (!MakeTaps(kernel, &list)) return nullptr;
-  return RunConvolution(source, list, false, progress);
+  kip::nbh::ConvolutionPlan plan;
+  if (!plan.Make(kernel, 65535.0)) return nullptr;
+  return RunConvolution(source, plan, Conversion(*source, plan, false), progress);
 }
 
 CKIPImage16Bit* SmoothImage16(const CKIPImage16Bit* source, UINT size, UINT percent, ImageProgressCallback progress) {
@@ -186,9 +187,9 @@ CKIPImage16Bit* SharpenImage16(const CKIPImage16Bit* source, UINT columns, UINT 
   if (!IsUsable(source)) return nullptr;
   CKIPConvolutionKernel kernel;
   if (!kernel.MakeSharpen(columns, rows, static_cast<double>(strength))) return nullptr;
-  kip::nbh::TapList list;
-  if (!MakeTaps(&kernel, &list)) return nullptr;
-  return RunConvolution(source, list, true, progress);
+  kip::nbh::ConvolutionPlan plan;
+  if (!plan.Make(&kernel, 65535.0)) return nullptr;
+  return RunConvolution(source, plan, Conversion(*source, plan, true), progress);
 }
 
 CKIPImage16Bit* SharpenImage16Square(const CKIPImage16Bit* source, UINT size, UINT strength,
@@ -206,24 +207,18 @@ CKIPImage16Bit* UnsharpMask16(const CKIPImage16Bit* source, double amount, UINT 
   CKIPConvolutionKernel kernel;
   auto side = [](UINT n) { return n > 0x7FFFFFFFu ? -1 : static_cast<int>(n); };
   if (!kernel.MakeGaussian(side(columns), side(rows))) return nullptr;
-  Image16Ptr result = MakeResult(*source, true);
+  // The blur and the difference run in one walk; the second run of
+  // progress then only reports and polls.
+  kip::nbh::ConvolutionPlan plan;
+  if (!plan.Make(&kernel, 65535.0)) return nullptr;
+  kip::nbh::ConvolutionResult<uint16_t> conversion = Conversion(*source, plan, false);
+  conversion.unsharp = true;
+  conversion.amount = amount;
+  Image16Ptr result(RunConvolution(source, plan, conversion, progress));
   if (!result) return nullptr;
-  kip::ResetAbort();
-  Image16Ptr blurred(ConvolveImage16(source, &kernel, progress));
-  if (!blurred) return nullptr;
-  // The second pass runs on the calling thread alone, row after row.
   const uint32_t height = source->GetHeight();
-  const UINT width = source->GetWidth();
-  const double top = source->GetMaxValue();
   kip::AbortPoller poller;
   for (uint32_t y = 0; y < height; ++y) {
-    const uint16_t* v = source->GetRow(y);
-    const uint16_t* b = blurred->GetRow(y);
-    uint16_t* out = result->GetRow(y);
-    for (UINT x = 0; x < width; ++x) {
-      const double value = v[x];
-      out[x] = static_cast<uint16_t>(kip::nbh::RoundClamped(value + (value - b[x]) * amount, top));
-    }
     if (poller.Poll()) return nullptr;
     kip::ReportProgress(progress, static_cast<double>(y) / static_cast<double>(height));
   }

@@ -3,9 +3,11 @@
 // convolution row engine and the five- and nine-value selection networks.
 //
 // Exactness: every result equals the plain per-pixel formula. A pixel's
-// weighted sum adds its products in kernel row-major order, starting from
-// 0, in double precision; the SIMD paths keep each lane's order, and zero
-// coefficients are skipped (adding +0 changes no sum that started at +0).
+// weighted sum here adds its products in kernel row-major order, starting
+// from 0, in double precision; the SIMD paths keep each lane's order, and
+// zero coefficients are skipped (adding +0 changes no sum that started at
+// +0). The two-pass kernels of ConvolutionPlan.h fall back on this order
+// wherever their own sums could convert differently.
 #pragma once
 
 #include <emmintrin.h>
@@ -42,8 +44,6 @@ inline int ClampIndex(int v, int last) { return v < 0 ? 0 : (v > last ? last : v
 inline double ClampDouble(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
 // trunc(clamp(v, 0, top)): the 8-bit conversion.
 inline int TruncClamped(double v, double top) { return static_cast<int>(ClampDouble(v, 0.0, top)); }
-// trunc(clamp(v, 0, top) + 0.5): the 16-bit conversion.
-inline int RoundClamped(double v, double top) { return static_cast<int>(ClampDouble(v, 0.0, top) + 0.5); }
 
 // Fixed scratch blocks for the concurrent chunks of a parallel loop, made
 // before the loop: a chunk takes a free block and gives it back.
@@ -176,36 +176,80 @@ inline void Narrow8(__m128i lo, __m128i hi, uint16_t* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(words, _mm_set1_epi16(-32768)));
 }
 
-// The result of a weighted sum: trunc(clamp(base + sum x factor, 0, top) +
-// bias), base the source value when addSource, else 0. The vector form
-// gives the same values: max and min return the bound for NaN, where the
-// scalar clamp keeps NaN and the conversion then gives 0 as well.
+// The result of a weighted sum in two stages. The stage is
+// trunc(clamp(base + sum x factor, 0, top) + bias), base the source value
+// when addSource, else 0; it never falls as the sum grows when the factor is
+// not negative, and never rises when it is. The stored value is the stage,
+// or for the unsharp mask trunc(clamp(v + (v - stage) x amount, 0, top) +
+// bias). The vector forms give the same values: max and min return the
+// bound for NaN, where the scalar clamp keeps NaN and the conversion then
+// gives 0 as well.
 template <class T>
 struct ConvolutionResult {
   double factor;
   double top;
   double bias;
   bool addSource;
+  bool unsharp = false;
+  double amount = 0.0;
 
-  void Scalar(const T* in, T* out, int e, double sum) const {
+  int Stage(const T* in, int e, double sum) const {
     double v = sum * factor;
     if (addSource) v = static_cast<double>(in[e]) + v;
-    out[e] = static_cast<T>(static_cast<int>(ClampDouble(v, 0.0, top) + bias));
+    return static_cast<int>(ClampDouble(v, 0.0, top) + bias);
   }
-  void Vector8(const T* in, T* out, int e, const __m128d* sums) const {
+  T Final(const T* in, int e, int stage) const {
+    if (!unsharp) return static_cast<T>(stage);
+    const double v = static_cast<double>(in[e]);
+    return static_cast<T>(static_cast<int>(ClampDouble(v + (v - static_cast<double>(stage)) * amount, 0.0, top) + bias));
+  }
+  void Scalar(const T* in, T* out, int e, double sum) const { out[e] = Final(in, e, Stage(in, e, sum)); }
+
+  // Eight stages; lanes 0 and 1 of each of the four results hold them.
+  void Stage8(const T* in, int e, const __m128d* sums, __m128i* stages) const {
     const __m128d f = _mm_set1_pd(factor), t = _mm_set1_pd(top), b = _mm_set1_pd(bias), z = _mm_setzero_pd();
     __m128d base[4];
     if (addSource) Widen8(in + e, base);
-    __m128i i32[4];
     for (int j = 0; j < 4; ++j) {
       __m128d v = _mm_mul_pd(sums[j], f);
       if (addSource) v = _mm_add_pd(base[j], v);
-      v = _mm_add_pd(_mm_min_pd(_mm_max_pd(v, z), t), b);
-      i32[j] = _mm_cvttpd_epi32(v);
+      stages[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(v, z), t), b));
+    }
+  }
+  void Final8(const T* in, T* out, int e, const __m128i* stages) const {
+    if (!unsharp) {
+      Narrow8(_mm_unpacklo_epi64(stages[0], stages[1]), _mm_unpacklo_epi64(stages[2], stages[3]), out + e);
+      return;
+    }
+    const __m128d a = _mm_set1_pd(amount), t = _mm_set1_pd(top), b = _mm_set1_pd(bias), z = _mm_setzero_pd();
+    __m128d v[4];
+    Widen8(in + e, v);
+    __m128i i32[4];
+    for (int j = 0; j < 4; ++j) {
+      const __m128d w = _mm_add_pd(v[j], _mm_mul_pd(_mm_sub_pd(v[j], _mm_cvtepi32_pd(stages[j])), a));
+      i32[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(w, z), t), b));
     }
     Narrow8(_mm_unpacklo_epi64(i32[0], i32[1]), _mm_unpacklo_epi64(i32[2], i32[3]), out + e);
   }
+  void Vector8(const T* in, T* out, int e, const __m128d* sums) const {
+    __m128i stages[4];
+    Stage8(in, e, sums, stages);
+    Final8(in, out, e, stages);
+  }
 };
+
+// The kernel's row-major sum at column x, channel ch of memory row y, with
+// clamped neighbours: the formula itself.
+template <class T>
+double DenseSum(const Plane<T>& p, const TapList& list, int x, int y, int ch) {
+  double sum = 0.0;
+  for (const Tap& tap : list.taps) {
+    const T* row = p.Row(ClampIndex(y - list.anchorRow + static_cast<int>(tap.row), p.height - 1));
+    const int xx = ClampIndex(x - list.anchorColumn + tap.column, p.width - 1);
+    sum += static_cast<double>(row[xx * p.step + ch]) * tap.k;
+  }
+  return sum;
+}
 
 // Converts count elements from src into doubles.
 template <class T>
@@ -229,7 +273,7 @@ void ConvolveRow(const Plane<T>& p, const TapList& list, int y, void* scratch, c
                  const ConvolutionResult<T>& result) {
   const size_t n = list.taps.size();
   const Tap* taps = list.taps.data();
-  const int lastRow = p.height - 1, lastColumn = p.width - 1, step = p.step;
+  const int lastRow = p.height - 1, step = p.step;
   const T** tapRows = static_cast<const T**>(scratch);
   const double** tapBuffers = reinterpret_cast<const double**>(tapRows + n);
   double* buffers = reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(tapBuffers + n) + 15) & ~uintptr_t{15});
@@ -244,16 +288,7 @@ void ConvolveRow(const Plane<T>& p, const TapList& list, int y, void* scratch, c
   const int elements = p.width * step;
 
   auto edges = [&](int from, int to) {
-    for (int e = from; e < to; ++e) {
-      const int x = e / step, ch = e % step;
-      double sum = 0.0;
-      for (size_t t = 0; t < n; ++t) {
-        const T* row = p.Row(ClampIndex(y - list.anchorRow + static_cast<int>(taps[t].row), lastRow));
-        const int xx = ClampIndex(x - list.anchorColumn + taps[t].column, lastColumn);
-        sum += static_cast<double>(row[xx * step + ch]) * taps[t].k;
-      }
-      result.Scalar(in, outRow, e, sum);
-    }
+    for (int e = from; e < to; ++e) result.Scalar(in, outRow, e, DenseSum(p, list, e / step, y, e % step));
   };
   // Eight sums at once from pointers src[t] + i, each lane in tap order.
   auto eight = [&](auto src, int i, int e) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "imaging/ConvolutionPlan.h"
 #include "imaging/NeighbourhoodCore.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/PointOperations.h"
@@ -39,13 +40,16 @@ auto RowFraction(uint32_t height) {
 
 // What Clone(false) makes, a blank copy, without filling the pixels white
 // first: the operations write every pixel themselves, and Row fills the
-// row's padding white as Clone(false) would.
+// row's padding white as Clone(false) would, or with the source's padding
+// as Clone(true) would when keepPadding.
 struct BlankCopy {
   ImagePtr image;
+  const CKIPImage* padded = nullptr;
   BYTE white = 0xFF;
   UINT padding = 0;
 
-  explicit BlankCopy(const CKIPImage& source) {
+  explicit BlankCopy(const CKIPImage& source, bool keepPadding = false) {
+    if (keepPadding) padded = &source;
     ImagePtr copy(new (std::nothrow) CKIPImage);
     if (!copy) return;
     if (source.GetBitsPerPixel() != 24 && source.GetPalette() && source.GetPaletteCount()) {
@@ -66,29 +70,33 @@ struct BlankCopy {
   // The memory row to write; its padding is filled.
   BYTE* Row(uint32_t y) const {
     BYTE* row = image->GetMemoryRow(y);
-    if (padding) std::memset(row + image->GetStride() - padding, white, padding);
+    if (!padding) return row;
+    const UINT at = image->GetStride() - padding;
+    if (padded)
+      std::memcpy(row + at, padded->GetMemoryRow(y) + at, padding);
+    else
+      std::memset(row + at, white, padding);
     return row;
   }
 };
 
-// The convolution walk: trunc(clamp(sum x factor, 0, 255)), plus the source
-// value before the clamp when addSource.
-CKIPImage* RunConvolution(const CKIPImage* source, const kip::nbh::TapList& list, bool addSource,
-                          ImageProgressCallback progress) {
-  BlankCopy result(*source);
+// The convolution walk: each value through the conversion's stages. The
+// unsharp mask keeps the source's row padding, as its copy does.
+CKIPImage* RunConvolution(const CKIPImage* source, const kip::nbh::ConvolutionPlan& plan,
+                          const kip::nbh::ConvolutionResult<uint8_t>& conversion, ImageProgressCallback progress) {
+  BlankCopy result(*source, conversion.unsharp);
   if (!result.image) return nullptr;
   kip::ResetAbort();
   const Plane<uint8_t> plane = PlaneOf(*source);
   kip::nbh::ScratchSlots slots;
-  if (!slots.Make(list.ScratchBytes(plane.step))) return nullptr;
-  const kip::nbh::ConvolutionResult<uint8_t> conversion{list.factor, 255.0, 0.0, addSource};
+  if (!slots.Make(plan.ScratchBytes(plane.width, plane.step))) return nullptr;
   const uint32_t height = source->GetHeight();
-  const bool done = kip::nbh::WalkBands(0, height, ElementsPerRow(*source) * (list.taps.size() + 1), progress,
+  const bool done = kip::nbh::WalkBands(0, height, ElementsPerRow(*source) * plan.UnitsPerElement(), progress,
                                         RowFraction(height), [&](uint32_t y0, uint32_t y1) {
                                           kip::nbh::SlotLease lease(slots);
                                           for (uint32_t y = y0; y < y1; ++y)
-                                            kip::nbh::ConvolveRow(plane, list, static_cast<int>(y), lease.As<void>(),
-                                                                  source->GetMemoryRow(y), result.Row(y), conversion);
+                                            plan.Row(plane, static_cast<int>(y), lease.As<void>(),
+                                                     source->GetMemoryRow(y), result.Row(y), conversion);
                                         });
   return done ? result.image.release() : nullptr;
 }
@@ -200,20 +208,20 @@ CKIPImage* ConvolveImage(const CKIPImage* source, const CKIPConvolutionKernel* k
     return nullptr;
   }
   if (!IsAccepted(source)) return nullptr;
-  kip::nbh::TapList list;
-  if (!list.Make(*kernel)) return nullptr;
-  return RunConvolution(source, list, false, progress);
+  kip::nbh::ConvolutionPlan plan;
+  if (!plan.Make(kernel, 255.0)) return nullptr;
+  return RunConvolution(source, plan, {plan.Factor(), 255.0, 0.0, false}, progress);
 }
 
 CKIPImage* SharpenImage(const CKIPImage* source, const CKIPConvolutionKernel* kernel, ImageProgressCallback progress) {
   if (!IsAccepted(source)) return nullptr;
-  kip::nbh::TapList list;
-  // A kernel without cells responds 0 everywhere.
-  list.rows = list.columns = 1;
-  if (kernel && kernel->HasCoefficients() && !list.Make(*kernel)) return nullptr;
-  return RunConvolution(source, list, true, progress);
+  kip::nbh::ConvolutionPlan plan;
+  if (!plan.Make(kernel, 255.0)) return nullptr;
+  return RunConvolution(source, plan, {plan.Factor(), 255.0, 0.0, true}, progress);
 }
 
+// The blur and the difference run in one walk, each value from its own
+// blurred value; the second run of progress then only reports and polls.
 CKIPImage* UnsharpMask(const CKIPImage* source, double amount, int width, int height, ImageProgressCallback progress) {
   if (!IsAccepted(source)) return nullptr;
   if (!std::isfinite(amount)) {
@@ -222,25 +230,17 @@ CKIPImage* UnsharpMask(const CKIPImage* source, double amount, int width, int he
   }
   CKIPConvolutionKernel kernel;
   if (!kernel.MakeGaussian(width, height)) return nullptr;
-  ImagePtr result(source->Clone(true));
+  kip::nbh::ConvolutionPlan plan;
+  if (!plan.Make(&kernel, 255.0)) return nullptr;
+  ImagePtr result(RunConvolution(source, plan, {plan.Factor(), 255.0, 0.0, false, true, amount}, progress));
   if (!result) return nullptr;
-  kip::ResetAbort();
-  ImagePtr blurred(ConvolveImage(source, &kernel, progress));
-  if (!blurred) return nullptr;
   const uint32_t rows = source->GetHeight();
-  const uint64_t elements = ElementsPerRow(*source);
-  const bool done = kip::nbh::WalkBands(0, rows, elements, progress, RowFraction(rows), [&](uint32_t y0, uint32_t y1) {
-    for (uint32_t y = y0; y < y1; ++y) {
-      const BYTE* v = source->GetMemoryRow(y);
-      const BYTE* b = blurred->GetMemoryRow(y);
-      BYTE* out = result->GetMemoryRow(y);
-      for (uint64_t e = 0; e < elements; ++e) {
-        const double value = v[e];
-        out[e] = static_cast<BYTE>(kip::nbh::TruncClamped(value + (value - b[e]) * amount, 255.0));
-      }
-    }
-  });
-  return done ? result.release() : nullptr;
+  kip::AbortPoller poller;
+  for (uint32_t y = 0; y < rows; ++y) {
+    if (poller.Poll()) return nullptr;
+    kip::ReportProgress(progress, static_cast<double>(y) / static_cast<double>(rows));
+  }
+  return result.release();
 }
 
 CKIPImage* RemoveNoiseFast(const CKIPImage* source, ImageProgressCallback progress) {

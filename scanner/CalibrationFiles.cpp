@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 
+#include "controls/KCTRLP2StringComboBox.h"
 #include "framework/CWaitCursor.h"
 #include "imaging/GrayImageMakers.h"
 #include "imaging/KIPImage.h"
@@ -183,6 +184,23 @@ void CalibrationFiles::BuildListItems(std::vector<ListItem>* items, int* selecte
     items->push_back({text, static_cast<uint64_t>(i)});
     if (selected && m_files[i].CompareNoCase(newest) == 0) *selected = i;
   }
+}
+
+void CalibrationFiles::FillComboBox(CKCTRLP2StringComboBox* combo) {
+  if (!combo) return;
+  combo->ResetContent();
+  std::vector<ListItem> items;
+  int selected = 0;
+  BuildListItems(&items, &selected);
+  for (const ListItem& item : items) {
+    const int index = combo->AddString(item.text);
+    if (index >= 0) combo->SetItemData64(index, item.value);
+  }
+  // The box sorts its items, so the newest file is found by its value.
+  int selection = 0;
+  for (int index = 0; index < combo->GetCount(); ++index)
+    if (combo->GetItemData64(index) == static_cast<uint64_t>(selected)) selection = index;
+  combo->SetCurSel(selection);
 }
 
 CKIPImageHolder* CalibrationFiles::LoadImage(int index, CString* modality) {

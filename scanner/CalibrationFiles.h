@@ -13,6 +13,7 @@
 
 #include "framework/Afx.h"
 
+class CKCTRLP2StringComboBox;
 class CKIPImage;
 class CKIPImage16Bit;
 class CKIPImageHolder;
@@ -39,6 +40,9 @@ public:
     uint64_t value = 0;
   };
   void BuildListItems(std::vector<ListItem>* items, int* selected);
+  // Empties the box and lists those items in it, the newest file's
+  // selected; nothing for null.
+  void FillComboBox(CKCTRLP2StringComboBox* combo);
 
   // The image of file index, owned by the caller; null with the last-error text.
   CKIPImageHolder* LoadImage(int index, CString* modality);

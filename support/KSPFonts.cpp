@@ -25,6 +25,8 @@ bool TextFitsRect(CDC* dc, CFont* font, const RECT& rect, const char* text) {
 
 }  // namespace
 
+constinit const char DefaultDialogFontFace[] = "MS Shell Dlg";
+
 void LogFontPointsToHeight(LOGFONTA* font, CDC* dc) {
   if (font == nullptr || dc == nullptr || dc->m_hDC == nullptr) return;
   const int64_t pixelsPerInch = dc->GetDeviceCaps(LOGPIXELSY);

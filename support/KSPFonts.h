@@ -13,6 +13,9 @@
 #include "framework/CDC.h"
 #include "framework/GdiObjects.h"
 
+// The face of new control font descriptions.
+extern const char DefaultDialogFontFace[];
+
 // lfHeight = -(lfWidth x LOGPIXELSY / 720), lfWidth = 0; nothing without a DC.
 void LogFontPointsToHeight(LOGFONTA* font, CDC* dc);
 // The same for the screen.

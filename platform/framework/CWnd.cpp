@@ -137,11 +137,14 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int w, int h,
                     HWND parent, HMENU idOrMenu, LPVOID createParam) {
   if (m_hWnd) return FALSE;
+  CREATESTRUCTA cs{createParam, AfxGetInstanceHandle(), idOrMenu, parent, h, w, y, x,
+                   static_cast<LONG>(style), windowName, className, exStyle};
+  if (!PreCreateWindow(cs)) return FALSE;
   HWND window;
   {
     afx::CreateHookScope hook(this);
-    window = CreateWindowExA(exStyle, className, windowName, style, x, y, w, h, parent, idOrMenu,
-                             AfxGetInstanceHandle(), createParam);
+    window = CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
+                             cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   }
   if (!window) {
     // Refused in WM_NCCREATE or WM_CREATE: the window is gone, so is the link.
@@ -299,6 +302,7 @@ BOOL CWnd::SubclassWindow(HWND window) {
   if (m_hWnd || !::IsWindow(window) || FromHandlePermanent(window)) return FALSE;
   if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return FALSE;
   Attach(window, false);
+  PreSubclassWindow();
   return TRUE;
 }
 
@@ -361,6 +365,8 @@ CWnd* NotifyingChild(HWND parent, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMPAREITEM:
       return CWnd::FromHandlePermanent(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->hwndItem);
+    case WM_DELETEITEM:
+      return CWnd::FromHandlePermanent(reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->hwndItem);
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -494,6 +500,10 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
       *result = order;
       return TRUE;
     }
+    case WM_DELETEITEM:
+      if (!OnReflectedDeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam))) return FALSE;
+      *result = TRUE;
+      return TRUE;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -571,6 +581,7 @@ BOOL CWnd::OnReflectedScroll(UINT, UINT, UINT) { return FALSE; }
 BOOL CWnd::OnReflectedDrawItem(LPDRAWITEMSTRUCT) { return FALSE; }
 BOOL CWnd::OnReflectedMeasureItem(LPMEASUREITEMSTRUCT) { return FALSE; }
 BOOL CWnd::OnReflectedCompareItem(LPCOMPAREITEMSTRUCT, int*) { return FALSE; }
+BOOL CWnd::OnReflectedDeleteItem(LPDELETEITEMSTRUCT) { return FALSE; }
 BOOL CWnd::OnControlEvent(UINT, DISPID, DISPPARAMS*) { return FALSE; }
 
 void CWnd::ClientToScreen(RECT* r) const {

@@ -7,10 +7,10 @@
 //
 // Dispatch: WindowProc gives each message to a typed virtual handler whose
 // base version does the default processing (Default). Notifications a child
-// sends its parent (WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM, WM_CTLCOLOR*,
-// control WM_COMMAND and WM_NOTIFY, a scroll bar's WM_HSCROLL/WM_VSCROLL) go
-// to the child's object first (OnChildNotify); the parent's handler runs
-// only when the child left them.
+// sends its parent (WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM,
+// WM_DELETEITEM, WM_CTLCOLOR*, control WM_COMMAND and WM_NOTIFY, a scroll
+// bar's WM_HSCROLL/WM_VSCROLL) go to the child's object first
+// (OnChildNotify); the parent's handler runs only when the child left them.
 #pragma once
 
 #include <windows.h>
@@ -63,6 +63,9 @@ public:
   BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int w, int h,
                 HWND parent, HMENU idOrMenu, LPVOID createParam = nullptr);
   virtual BOOL DestroyWindow();
+  // Before the window is made: a class may change what it is made with;
+  // FALSE makes no window.
+  virtual BOOL PreCreateWindow(CREATESTRUCTA&) { return TRUE; }
   // An ActiveX control by class identifier (CoCreateInstance), activated in
   // place in a child window of parent that this object then is; its events
   // go to parent's OnControlEvent. FALSE, with nothing left, when the control
@@ -79,6 +82,8 @@ public:
   BOOL SubclassWindow(HWND window);
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
   HWND UnsubclassWindow();
+  // Right after an existing window is adopted, before its next message.
+  virtual void PreSubclassWindow() {}
 
   // Runs DoDataExchange; FALSE when an exchange failed.
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
@@ -162,6 +167,8 @@ public:
   virtual BOOL OnReflectedDrawItem(LPDRAWITEMSTRUCT item);
   virtual BOOL OnReflectedMeasureItem(LPMEASUREITEMSTRUCT item);
   virtual BOOL OnReflectedCompareItem(LPCOMPAREITEMSTRUCT item, int* result);
+  // WM_DELETEITEM of an owner-drawn list: the owner frees the item's data.
+  virtual BOOL OnReflectedDeleteItem(LPDELETEITEMSTRUCT item);
   // An event of a hosted child control; the arguments are in reverse order,
   // as in every DISPPARAMS. TRUE when handled.
   virtual BOOL OnControlEvent(UINT controlId, DISPID event, DISPPARAMS* params);

@@ -123,12 +123,14 @@ public:
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
   virtual int CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
+  virtual void DeleteItem(LPDELETEITEMSTRUCT) {}
   BOOL OnReflectedDrawItem(LPDRAWITEMSTRUCT item) override { DrawItem(item); return TRUE; }
   BOOL OnReflectedMeasureItem(LPMEASUREITEMSTRUCT item) override { MeasureItem(item); return TRUE; }
   BOOL OnReflectedCompareItem(LPCOMPAREITEMSTRUCT item, int* result) override {
     *result = CompareItem(item);
     return TRUE;
   }
+  BOOL OnReflectedDeleteItem(LPDELETEITEMSTRUCT item) override { DeleteItem(item); return TRUE; }
 };
 
 class CScrollBar : public CWnd {

@@ -8,6 +8,8 @@
 #include "common/ScratchFolder.h"
 #include "dicom/KxDicomModalityManager.h"
 #include "dicom/ModalityTable.h"
+#include "framework/CommonControls.h"
+#include "support/Translator.h"
 
 namespace {
 
@@ -153,6 +155,71 @@ TEST(ModalityManager, DamagedStoredLists) {
   m.Read(&file);
   EXPECT_STREQ(m.GetEntry(0).code, "PX");
   EXPECT_EQ(m.GetEntry(0).enabled, 0u);  // beyond the short block
+}
+
+// The preferences page's check-box list in a real list view.
+class ModalityList : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(owner.CreateEx(0, "STATIC", "", WS_POPUP, 620, 600, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(list.Create(LVS_REPORT | WS_VISIBLE, CRect(0, 0, 380, 280), &owner, 1));
+    manager.SetModalityEnabled("IO", 1);
+    manager.SetModalityEnabled("ZZZ", 1);  // not in the table
+    manager.SetModalityEnabled("CR", 0);
+  }
+  std::string Heading(int column) const {
+    char text[128] = {};
+    LVCOLUMNA info{};
+    info.mask = LVCF_TEXT;
+    info.pszText = text;
+    info.cchTextMax = sizeof text;
+    if (!list.SendMessage(LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&info))) return "(none)";
+    return text;
+  }
+
+  CWnd owner;
+  CListCtrl list;
+  CKxDicomModalityManager manager;
+};
+
+TEST_F(ModalityList, RowsShowTheKnownEntriesAndTheirChecks) {
+  manager.FillListControl(&list, false);
+  manager.FillListControl(&list, true);  // filled afresh
+  EXPECT_EQ(Heading(0), "Modality");
+  EXPECT_EQ(Heading(1), "DICOM Modality Designation");
+  EXPECT_EQ(Heading(2), "(none)");
+  ASSERT_EQ(list.GetItemCount(), 2) << "the entry without a table row is not shown";
+  EXPECT_EQ(list.GetItemText(0, 0), "Intra-oral X-ray");
+  EXPECT_EQ(list.GetItemText(0, 1), "IO");
+  EXPECT_EQ(list.GetItemData(1), 2u) << "the entry's index";
+  EXPECT_TRUE(list.GetCheck(0));
+  EXPECT_FALSE(list.GetCheck(1));
+  EXPECT_TRUE(list.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
+  EXPECT_GE(list.GetColumnWidth(0), 30);
+
+  list.SetCheck(0, FALSE);
+  list.SetCheck(1, TRUE);
+  manager.ReadListControlChecks(&list);
+  EXPECT_EQ(manager.IsModalityEnabled("IO"), 0u);
+  EXPECT_EQ(manager.IsModalityEnabled("CR"), 1u);
+  EXPECT_EQ(manager.IsModalityEnabled("ZZZ"), 1u) << "an entry without a row keeps its flag";
+  manager.ReadListControlChecks(nullptr);
+  manager.FillListControl(nullptr, true);
+}
+
+void __stdcall Bracketed(const char* text, char* out, UINT size) {
+  std::string bracketed = std::string("[") + text + "]";
+  strncpy(out, bracketed.c_str(), size - 1);
+}
+
+TEST_F(ModalityList, WithoutDesignationsTheCodeComesFirstAndTextsAreTranslated) {
+  TheTextTranslator.SetCallback(Bracketed);
+  manager.FillListControl(&list, false);
+  TheTextTranslator.SetCallback(nullptr);
+  EXPECT_EQ(Heading(0), "[Modality]");
+  EXPECT_EQ(Heading(1), "[Description]");
+  EXPECT_EQ(list.GetItemText(1, 0), "CR");
+  EXPECT_EQ(list.GetItemText(1, 1), "[Computed Radiography]");
 }
 
 }  // namespace

@@ -75,6 +75,74 @@ std::unique_ptr<CKIPImage16Bit> MakeRandom16(UINT width, UINT height, UINT strid
   return image;
 }
 
+namespace {
+
+// Level of patch (x / side, y / side), or of the ramp a x + b y + c.
+struct Pattern {
+  bool ramp;
+  int a, b, c;
+  std::vector<uint32_t> levels;  // patches, row-major
+  int patchesPerRow;
+  int side;
+  uint32_t At(int x, int y, uint32_t top) const {
+    if (!ramp) return levels[static_cast<size_t>(y / side) * patchesPerRow + x / side];
+    return static_cast<uint32_t>(std::clamp(a * x + b * y + c, 0, static_cast<int>(top)));
+  }
+};
+
+std::vector<Pattern> BoundaryPatterns(int width, int height, uint32_t top, uint32_t seed, bool aboveTop) {
+  std::mt19937 random(seed);
+  std::vector<Pattern> patterns;
+  // Patches of 17 hold whole windows of every kernel up to 15 x 15; the
+  // larger ones whole blocks of neighbouring pixels too.
+  for (int side : {17, 17, 17, 34}) {
+    const int across = (width + side - 1) / side, down = (height + side - 1) / side;
+    Pattern p{false, 0, 0, 0, {}, across, side};
+    for (int j = 0; j < across * down; ++j) p.levels.push_back(random() % (top + 1));
+    p.levels[0] = top;
+    if (p.levels.size() > 1) p.levels[1] = 0;
+    if (aboveTop && p.levels.size() > 2) p.levels[2] = top + 1 + random() % (65535 - top);
+    patterns.push_back(p);
+  }
+  const int slope = top > 255 ? 37 : 1;
+  for (auto [a, b] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{2, -1}, std::pair{3, 2}})
+    patterns.push_back(Pattern{true, a * slope, b * slope, b < 0 ? static_cast<int>(top) / 2 : 0, {}, 0, 1});
+  return patterns;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<CKIPImage>> MakeBoundaryImages(UINT bits, uint32_t seed) {
+  std::vector<std::unique_ptr<CKIPImage>> images;
+  const int channels = bits == 24 ? 3 : 1;
+  for (auto [width, height] : {std::pair{61, 40}, std::pair{3, 40}, std::pair{40, 2}}) {
+    const std::vector<Pattern> patterns = BoundaryPatterns(width, height, 255, seed++, false);
+    for (size_t i = 0; i < patterns.size(); i += channels) {
+      std::unique_ptr<CKIPImage> image = MakeRandomImage(width, height, bits, seed);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          for (int ch = 0; ch < channels; ++ch)
+            image->GetMemoryRow(y)[x * channels + ch] =
+                static_cast<BYTE>(patterns[(i + ch) % patterns.size()].At(x, y, 255));
+      images.push_back(std::move(image));
+    }
+  }
+  return images;
+}
+
+std::vector<std::unique_ptr<CKIPImage16Bit>> MakeBoundaryImages16(UINT bits, uint32_t seed) {
+  std::vector<std::unique_ptr<CKIPImage16Bit>> images;
+  const uint32_t top = (1u << bits) - 1;
+  for (auto [width, height] : {std::pair{61, 40}, std::pair{3, 40}, std::pair{40, 2}})
+    for (const Pattern& pattern : BoundaryPatterns(width, height, top, seed++, bits < 16)) {
+      std::unique_ptr<CKIPImage16Bit> image = MakeRandom16(width, height, width + 3, bits, seed);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) *image->GetPixelPtr(x, y) = static_cast<uint16_t>(pattern.At(x, y, top));
+      images.push_back(std::move(image));
+    }
+  return images;
+}
+
 RefPlane RefConvolve(const RefPlane& s, const CKIPConvolutionKernel& k, bool addSource, bool sixteen, uint32_t top) {
   RefPlane out = s;
   const int rows = static_cast<int>(k.GetRows()), columns = static_cast<int>(k.GetColumns());

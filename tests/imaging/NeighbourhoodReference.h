@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "imaging/ConvolutionKernel.h"
@@ -28,6 +29,15 @@ std::unique_ptr<CKIPImage> MakeRandomImage(UINT width, UINT height, UINT bits, u
 // Random 16-bit image; values from `levels`, or 0 .. 2^bits - 1 when empty.
 std::unique_ptr<CKIPImage16Bit> MakeRandom16(UINT width, UINT height, UINT stride, UINT bits, uint32_t seed,
                                              const std::vector<uint16_t>& levels = {});
+
+// Images whose kernel sums sit on or right next to the boundaries where the
+// conversion changes: flat patches wider than the largest kernel at random
+// levels (0 and the top included), and linear ramps, whose mean under a
+// symmetric kernel is the centre value. Widths leave row padding.
+std::vector<std::unique_ptr<CKIPImage>> MakeBoundaryImages(UINT bits, uint32_t seed);
+// The same at 2^bits - 1 as the top; the patches also hold raw values above
+// it, and every row carries three values of padding.
+std::vector<std::unique_ptr<CKIPImage16Bit>> MakeBoundaryImages16(UINT bits, uint32_t seed);
 
 // 8-bit rules: trunc(clamp(x, 0, 255)); 16-bit: trunc(clamp(x, 0, M) + 0.5).
 RefPlane RefConvolve(const RefPlane& source, const CKIPConvolutionKernel& kernel, bool addSource, bool sixteen,

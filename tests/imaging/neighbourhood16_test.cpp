@@ -7,6 +7,7 @@
 
 #include "ImageFixtures.h"
 #include "NeighbourhoodReference.h"
+#include "imaging/ConvolutionPlan.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/ParallelLoop.h"
 #include "support/Translator.h"
@@ -96,6 +97,58 @@ TEST_F(Neighbourhood16, ConvolutionsEqualTheirFormula) {
     CompareEverywhere(
         "unsharp", [&](const CKIPImage16Bit* s) { return UnsharpMask16(s, amount, 5, 3, nullptr); },
         [&](const RefPlane& p, UINT top) { return RefUnsharp(p, amount, 5, 3, true, top); });
+}
+
+// On images whose sums sit on the rounding boundaries (half-integers) and
+// at the top, at 12 and 16 bits and on 1, 4 and all processors.
+template <class Run, class Reference>
+void CompareOnBoundaries(const char* name, Run run, Reference reference) {
+  for (UINT bits : {12u, 16u})
+    for (const std::unique_ptr<CKIPImage16Bit>& source : MakeBoundaryImages16(bits, 5)) {
+      const RefPlane expected = reference(PlaneOfImage16(*source), (1u << bits) - 1);
+      for (unsigned processors : {1u, 4u, 0u}) {
+        kip::SetParallelProcessorCount(processors);
+        std::unique_ptr<CKIPImage16Bit> result(run(source.get()));
+        SCOPED_TRACE(testing::Message() << name << " " << bits << " bits " << source->GetWidth() << "x"
+                                        << source->GetHeight() << " on " << processors);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(*result->GetPixelPtr(source->GetWidth(), 0), *source->GetPixelPtr(source->GetWidth(), 0));
+        ASSERT_EQ(PlaneOfImage16(*result), expected);
+      }
+    }
+}
+
+TEST_F(Neighbourhood16, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
+  for (UINT size : {5u, 7u, 15u}) {
+    for (UINT percent : {100u, 50u, 35u}) {
+      CKIPConvolutionKernel smooth;
+      smooth.MakeSmooth(size, size, percent);
+      CompareOnBoundaries(
+          "smooth", [&](const CKIPImage16Bit* s) { return SmoothImage16(s, size, percent, nullptr); },
+          [&](const RefPlane& p, UINT top) { return RefConvolve(p, smooth, false, true, top); });
+    }
+    CKIPConvolutionKernel gauss;
+    gauss.MakeGaussian(static_cast<int>(size), static_cast<int>(size));
+    CompareOnBoundaries(
+        "gaussian", [&](const CKIPImage16Bit* s) { return GaussianBlur16(s, size, nullptr); },
+        [&](const RefPlane& p, UINT top) { return RefConvolve(p, gauss, false, true, top); });
+    for (double amount : {1.25, -0.5})
+      CompareOnBoundaries(
+          "unsharp", [&](const CKIPImage16Bit* s) { return UnsharpMask16(s, amount, size, size, nullptr); },
+          [&](const RefPlane& p, UINT top) { return RefUnsharp(p, amount, size, size, true, top); });
+  }
+  // Cells of 0.1 with factor 0.2: a patch of an odd level v responds v / 2,
+  // half-way between two results, up to rounding.
+  CKIPConvolutionKernel tenths;
+  ASSERT_TRUE(tenths.Allocate(5, 5));
+  tenths.Fill(0.1);
+  tenths.SetFactor(0.2);
+  kip::nbh::ConvolutionPlan plan;
+  ASSERT_TRUE(plan.Make(&tenths, 65535.0));
+  EXPECT_TRUE(plan.IsSeparable());
+  CompareOnBoundaries(
+      "tenths", [&](const CKIPImage16Bit* s) { return ConvolveImage16(s, &tenths, nullptr); },
+      [&](const RefPlane& p, UINT top) { return RefConvolve(p, tenths, false, true, top); });
 }
 
 TEST_F(Neighbourhood16, MediansAndDespeckleEqualTheSortedMask) {
@@ -202,6 +255,7 @@ TEST_F(Neighbourhood16, ProgressPerRowAndEscapeGivesNull) {
       {"smooth", [&](ImageProgressCallback p) { return SmoothImage16(source.get(), 5, 50, p); }, perRow},
       {"sharpen", [&](ImageProgressCallback p) { return SharpenImage16(source.get(), 3, 3, 8, p); }, perRow},
       {"unsharp", [&](ImageProgressCallback p) { return UnsharpMask16(source.get(), 1.0, 3, 3, p); }, twice},
+      {"unsharp 7", [&](ImageProgressCallback p) { return UnsharpMask16(source.get(), 1.0, 7, 7, p); }, twice},
       {"fast", [&](ImageProgressCallback p) { return RemoveNoiseFast16(source.get(), p); }, {0.2, 0.4, 0.6}},
       {"median 3", [&](ImageProgressCallback p) { return RemoveNoiseMedian16(source.get(), 3, 3, p); }, perRow},
       {"median 5", [&](ImageProgressCallback p) { return RemoveNoiseMedian16(source.get(), 5, 5, p); }, perRow},
@@ -213,7 +267,8 @@ TEST_F(Neighbourhood16, ProgressPerRowAndEscapeGivesNull) {
     std::unique_ptr<CKIPImage16Bit> done(c.run(RecordProgress));
     ASSERT_TRUE(done) << c.name;
     EXPECT_EQ(g_progress, c.reports) << c.name;
-    for (int k : {0, 1}) {
+    // Escape in the first run, and for the unsharp mask in the second.
+    for (int k : {0, 1, static_cast<int>(c.reports.size()) - 2}) {
       DrainKeyMessages();
       g_progress.clear();
       g_escapeAfter = k;

@@ -7,6 +7,7 @@
 #include "ImageFixtures.h"
 #include "NeighbourhoodReference.h"
 #include "imaging/ColorTables.h"
+#include "imaging/ConvolutionPlan.h"
 #include "imaging/NeighbourhoodOperations.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/ParallelLoop.h"
@@ -83,6 +84,8 @@ TEST_F(Neighbourhood, ConvolutionsEqualTheirFormulaForEveryKernel) {
       {"spatial 5 100", [](CKIPConvolutionKernel& k) { return k.MakeSharpenSpacial(5, 5, 100); }},
       {"gaussian 4", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(4, 4); }},
       {"gaussian 15", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(15, 15); }},
+      {"gaussian 7", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(7, 7); }},
+      {"smooth 15 35", [](CKIPConvolutionKernel& k) { return k.MakeSmooth(15, 15, 35); }},
       {"sharpen 5 8", [](CKIPConvolutionKernel& k) { return k.MakeSharpen(5, 5, 8); }},
       {"sharpen 1x5 3", [](CKIPConvolutionKernel& k) { return k.MakeSharpen(1, 5, 3); }},
       // Tall enough to read the pixels without the block buffers.
@@ -98,6 +101,94 @@ TEST_F(Neighbourhood, ConvolutionsEqualTheirFormulaForEveryKernel) {
         kc.name, [&](const CKIPImage* s) { return SharpenImage(s, &kernel, nullptr); },
         [&](const RefPlane& p) { return RefConvolve(p, kernel, true, false, 255); });
   }
+}
+
+struct KernelCase {
+  const char* name;
+  std::function<bool(CKIPConvolutionKernel&)> build;
+};
+
+// Cells column[r] x row[c] as doubles round them, factor 1 / sum.
+bool MakeOuterProduct(CKIPConvolutionKernel& k, const std::vector<double>& column, const std::vector<double>& row) {
+  if (!k.Allocate(static_cast<UINT>(row.size()), static_cast<UINT>(column.size()))) return false;
+  for (UINT r = 0; r < column.size(); ++r)
+    for (UINT c = 0; c < row.size(); ++c) k.SetCoefficient(c, r, column[r] * row[c]);
+  k.SetFactor(1.0 / k.Sum());
+  return true;
+}
+
+// Kernels that are products of a column and a row, some up to a few cells,
+// most with cells that no double holds exactly.
+const KernelCase kSplitKernels[] = {
+    {"smooth 5 100", [](CKIPConvolutionKernel& k) { return k.MakeSmooth(5, 5, 100); }},
+    {"smooth 7 50", [](CKIPConvolutionKernel& k) { return k.MakeSmooth(7, 7, 50); }},
+    {"smooth 15 35", [](CKIPConvolutionKernel& k) { return k.MakeSmooth(15, 15, 35); }},
+    {"smooth 15x7 20", [](CKIPConvolutionKernel& k) { return k.MakeSmooth(15, 7, 20); }},
+    {"gaussian 5", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(5, 5); }},
+    {"gaussian 6", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(6, 6); }},
+    {"gaussian 7", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(7, 7); }},
+    {"gaussian 15", [](CKIPConvolutionKernel& k) { return k.MakeGaussian(15, 15); }},
+    {"tenths 7",
+     [](CKIPConvolutionKernel& k) {
+       if (!k.Allocate(7, 7)) return false;
+       k.Fill(0.1);
+       k.SetFactor(1 / 4.9);
+       return true;
+     }},
+    {"outer symmetric",
+     [](CKIPConvolutionKernel& k) {
+       return MakeOuterProduct(k, {0.3, 0.7, 1.1, 0.7, 0.3}, {0.2, 0.5, 0.9, 1.3, 0.9, 0.5, 0.2});
+     }},
+    {"outer skewed",
+     [](CKIPConvolutionKernel& k) {
+       return MakeOuterProduct(k, {0.1, -0.4, 0.2, 0.8, 0.3}, {0.35, 0.05, 0.6, -0.25, 0.15});
+     }},
+    {"smooth 7x3 with two odd cells",
+     [](CKIPConvolutionKernel& k) {
+       if (!k.MakeSmooth(7, 3, 20)) return false;
+       k.SetCoefficient(0, 0, 0.9);
+       k.SetCoefficient(6, 2, -0.3);
+       return true;
+     }},
+};
+
+// Each run's result equals the reference on every boundary image and
+// processor count.
+template <class Run, class Reference>
+void CompareOnBoundaries(const char* name, Run run, Reference reference) {
+  for (UINT bits : {8u, 24u})
+    for (const ImagePtr& source : MakeBoundaryImages(bits, 7)) {
+      const RefPlane expected = reference(PlaneOfImage(*source));
+      for (unsigned processors : {1u, 4u, 0u}) {
+        kip::SetParallelProcessorCount(processors);
+        std::unique_ptr<CKIPImage> result(run(source.get()));
+        SCOPED_TRACE(testing::Message() << name << " " << bits << "-bit " << source->GetWidth() << "x"
+                                        << source->GetHeight() << " on " << processors);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(PlaneOfImage(*result), expected);
+      }
+    }
+}
+
+TEST_F(Neighbourhood, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
+  for (const KernelCase& kc : kSplitKernels) {
+    CKIPConvolutionKernel kernel;
+    ASSERT_TRUE(kc.build(kernel));
+    kip::nbh::ConvolutionPlan plan;
+    ASSERT_TRUE(plan.Make(&kernel, 255.0));
+    EXPECT_TRUE(plan.IsSeparable()) << kc.name;
+    CompareOnBoundaries(
+        kc.name, [&](const CKIPImage* s) { return ConvolveImage(s, &kernel, nullptr); },
+        [&](const RefPlane& p) { return RefConvolve(p, kernel, false, false, 255); });
+    CompareOnBoundaries(
+        kc.name, [&](const CKIPImage* s) { return SharpenImage(s, &kernel, nullptr); },
+        [&](const RefPlane& p) { return RefConvolve(p, kernel, true, false, 255); });
+  }
+  for (int size : {5, 7, 15})
+    for (double amount : {0.7, -1.5})
+      CompareOnBoundaries(
+          "unsharp", [&](const CKIPImage* s) { return UnsharpMask(s, amount, size, size, nullptr); },
+          [&](const RefPlane& p) { return RefUnsharp(p, amount, size, size, false, 255); });
 }
 
 TEST_F(Neighbourhood, UnsharpMaskAndFivePointMedianEqualTheirFormula) {
@@ -276,6 +367,7 @@ TEST_F(Neighbourhood, ProgressPerRowAndEscapeGivesNull) {
       {"convolve", [&](ImageProgressCallback p) { return ConvolveImage(source.get(), &kernel, p); }, perRow},
       {"sharpen", [&](ImageProgressCallback p) { return SharpenImage(source.get(), &kernel, p); }, perRow},
       {"unsharp", [&](ImageProgressCallback p) { return UnsharpMask(source.get(), 1.0, 3, 3, p); }, twice},
+      {"unsharp 7", [&](ImageProgressCallback p) { return UnsharpMask(source.get(), 1.0, 7, 7, p); }, twice},
       {"fast",
        [&](ImageProgressCallback p) { return RemoveNoiseFast(source.get(), p); },
        {1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0}},
@@ -288,7 +380,8 @@ TEST_F(Neighbourhood, ProgressPerRowAndEscapeGivesNull) {
     std::unique_ptr<CKIPImage> done(c.run(RecordProgress));
     ASSERT_TRUE(done) << c.name;
     EXPECT_EQ(g_progress, c.reports) << c.name;
-    for (int k : {0, 2}) {
+    // Escape in the first run, and for the unsharp mask in the second.
+    for (int k : {0, 2, static_cast<int>(c.reports.size()) - 2}) {
       DrainKeyMessages();
       g_progress.clear();
       g_escapeAfter = k;

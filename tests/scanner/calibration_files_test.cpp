@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "common/ScratchFolder.h"
+#include "controls/KCTRLP2StringComboBox.h"
 #include "imaging/KIPImage.h"
 #include "imaging/KIPImage16Bit.h"
 #include "imaging/KIPImageHolder.h"
@@ -168,6 +170,43 @@ TEST_F(Calibration, ListItemsNameEachFileAndSelectTheNewest) {
     EXPECT_NE(items[i].text.Find('\n'), -1) << "date, then the size on its own line";
   }
   EXPECT_NE(GetCalibrationFileSearchPattern().Find("ImgCalibrationFiles\\WS_Sevrin_*.CAL"), -1);
+}
+
+// Ten files, so that the box's sorting ("10: ..." before "2: ...") differs
+// from the list's order; the newest is found by its value all the same.
+TEST_F(Calibration, TheComboBoxListsEveryFileAndSelectsTheNewest) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, "STATIC", "", WS_POPUP, 620, 600, 400, 200, nullptr, nullptr));
+  CKCTRLP2StringComboBox combo;
+  ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_SORT | WS_VSCROLL | WS_VISIBLE,
+                           CRect(0, 0, 380, 200), &owner, 1));
+  files.FillComboBox(&combo);
+  ASSERT_EQ(combo.GetCount(), 1);
+  EXPECT_STREQ(reinterpret_cast<_KCTRLP2StringComboBoxItem*>(combo.GetItemData(0))->first,
+               "No Calibration Files Available");
+  EXPECT_EQ(combo.GetCurSel(), 0);
+
+  WriteFile("WS_Sevrin_.CAL", 1, 1, 1, 3, 1, 8, {0, 0, 0, 0});
+  for (int n = 2; n <= 10; ++n) WriteFile("WS_Sevrin__" + std::to_string(n) + ".CAL", 1, 1, 1, 3, 1, 8, {0, 0, 0, 0});
+  HANDLE file = CreateFileA((folder + "\\WS_Sevrin__7.CAL").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  FILETIME later;
+  GetSystemTimeAsFileTime(&later);
+  reinterpret_cast<ULARGE_INTEGER*>(&later)->QuadPart += 10'000'000ull * 3600;
+  SetFileTime(file, nullptr, nullptr, &later);
+  CloseHandle(file);
+
+  files.FillComboBox(&combo);
+  files.FillComboBox(&combo);
+  ASSERT_EQ(combo.GetCount(), 10) << "emptied before it is filled";
+  const auto* item = reinterpret_cast<_KCTRLP2StringComboBoxItem*>(combo.GetItemData(0));
+  EXPECT_EQ(std::string(item->first).substr(0, 12), "10: IO Taken") << "the box sorts the texts";
+  EXPECT_EQ(combo.GetItemData64(0), 9u);
+  EXPECT_NE(std::string(item->second).find("Bytes"), std::string::npos) << "the size is the second string";
+  const int selected = combo.GetCurSel();
+  ASSERT_GE(selected, 0);
+  EXPECT_EQ(files.GetPath(static_cast<int>(combo.GetItemData64(selected))).Right(16), "WS_Sevrin__7.CAL");
+  files.FillComboBox(nullptr);
 }
 
 TEST_F(Calibration, AFolderThatCannotBeMadeIsReported) {

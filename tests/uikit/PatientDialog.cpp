@@ -1,6 +1,7 @@
 #include "PatientDialog.h"
 
 #include "UiKitTestResources.h"
+#include "support/MessageBoxes.h"
 
 PatientDialog::PatientDialog() : CDialog(IDD_PATIENT) {}
 
@@ -18,6 +19,10 @@ BOOL PatientDialog::OnInitDialog() {
 }
 
 void PatientDialog::OnOK() {
+  if (GetDlgItemText(IDC_NAME).IsEmpty()) {
+    MessageBoxWarning("Patient", "Enter a name.");
+    return;
+  }
   m_name = GetDlgItemText(IDC_NAME);
   m_active = IsDlgButtonChecked(IDC_ACTIVE) == BST_CHECKED;
   int kind = static_cast<int>(::SendDlgItemMessageA(m_hWnd, IDC_KIND, CB_GETCURSEL, 0, 0));
@@ -37,6 +42,12 @@ BOOL PatientDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     case MAKELONG(IDC_TEETH, LBN_SELCHANGE):
       ++m_toothChanges;
       break;
+    case MAKELONG(IDC_MORE, BN_CLICKED): {
+      PatientDialog more;
+      more.m_pParentWnd = this;
+      if (more.DoModal() == IDOK) m_more = more.m_name;
+      return TRUE;
+    }
   }
   return CDialog::OnCommand(wParam, lParam);
 }

@@ -12,10 +12,13 @@ public:
   void OnOK() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+  // OK with an empty name warns and keeps the dialog open; More... opens
+  // a second patient dialog over this one, whose name lands in m_more.
   CString m_name;
   bool m_active = false;
   CString m_kind;
   int m_tooth = -1;
+  CString m_more;
   // Notifications seen, as a user's actions send them.
   int m_nameChanges = 0;
   int m_kindChanges = 0;

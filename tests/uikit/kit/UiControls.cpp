@@ -235,9 +235,19 @@ HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
+bool Activate(HWND window, std::source_location where) {
+  HWND root = GetAncestor(window, GA_ROOT);
+  if (!root) return false;
+  if (GetForegroundWindow() == root) return true;
+  SetForegroundWindow(root);
+  return WaitUntil([root] { return GetForegroundWindow() == root; }, Describe(root) + " is the foreground window",
+                   kTimeout, where);
+}
+
 void Focus(HWND dialog, int id, std::source_location where) {
   HWND control = ReachableControl(dialog, id, "focus", where);
-  if (control) SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+  if (!control || !Activate(dialog, where)) return;
+  SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
 }
 
 RECT ScreenRect(HWND window) {

@@ -44,6 +44,12 @@ bool IsEnabled(HWND dialog, int id);
 bool IsVisible(HWND dialog, int id);
 // The focused window of window's thread (any thread), or null.
 HWND FocusOf(HWND window);
+// Makes the window's top-level window the foreground one, as a user's
+// click on it would, unless it is already. All Wine processes of a test run
+// share one desktop, so another test's window may have taken the
+// foreground (and with it this thread's focus); the input functions call
+// this first. False, with a test failure, when it cannot be activated.
+bool Activate(HWND window, std::source_location where = std::source_location::current());
 // Moves the focus to the control as the dialog manager does (WM_NEXTDLGCTL).
 void Focus(HWND dialog, int id, std::source_location where = std::source_location::current());
 

@@ -109,12 +109,22 @@ void Click(HWND dialog, int id, std::source_location where) {
 }
 
 void Click(HWND control, std::source_location where) {
-  if (!IsReachable(control, "click", where)) return;
-  ClickAt(control, Centre(ClientRect(control)), MouseButton::Left, kNoModifiers, where);
+  if (!IsReachable(control, "click", where) || !Activate(control, where)) return;
+  char name[16] = {};
+  GetClassNameA(control, name, sizeof name);
+  if (lstrcmpiA(name, "Button") != 0) {
+    ClickAt(control, Centre(ClientRect(control)), MouseButton::Left, kNoModifiers, where);
+    return;
+  }
+  // A button's press and release in one message: between two posted mouse
+  // messages another process's window may take the focus, and the capture
+  // with it, and the release would not click.
+  PostMessageA(control, BM_CLICK, 0, 0);
+  Settle(control, kTimeout, where);
 }
 
 void ClickAt(HWND window, POINT client, MouseButton button, unsigned modifiers, std::source_location where) {
-  if (!IsReachable(window, "click", where)) return;
+  if (!IsReachable(window, "click", where) || !Activate(window, where)) return;
   HeldModifiers held(window, modifiers);
   ButtonMessages messages = MessagesOf(button);
   WPARAM flags = KeyFlags(modifiers);
@@ -128,7 +138,7 @@ void RightClickAt(HWND window, POINT client, unsigned modifiers, std::source_loc
 }
 
 void DoubleClickAt(HWND window, POINT client, MouseButton button, unsigned modifiers, std::source_location where) {
-  if (!IsReachable(window, "double-click", where)) return;
+  if (!IsReachable(window, "double-click", where) || !Activate(window, where)) return;
   HeldModifiers held(window, modifiers);
   ButtonMessages messages = MessagesOf(button);
   WPARAM flags = KeyFlags(modifiers);
@@ -147,7 +157,7 @@ void MoveTo(HWND window, POINT client, unsigned modifiers, std::source_location 
 
 void Drag(HWND window, POINT from, POINT to, int steps, MouseButton button, unsigned modifiers,
           std::source_location where) {
-  if (!IsReachable(window, "drag in", where)) return;
+  if (!IsReachable(window, "drag in", where) || !Activate(window, where)) return;
   HeldModifiers held(window, modifiers);
   ButtonMessages messages = MessagesOf(button);
   WPARAM flags = KeyFlags(modifiers);
@@ -162,7 +172,7 @@ void Drag(HWND window, POINT from, POINT to, int steps, MouseButton button, unsi
 }
 
 void Wheel(HWND window, POINT client, int clicks, unsigned modifiers, std::source_location where) {
-  if (!IsReachable(window, "scroll", where)) return;
+  if (!IsReachable(window, "scroll", where) || !Activate(window, where)) return;
   HeldModifiers held(window, modifiers);
   POINT screen = client;
   ClientToScreen(window, &screen);
@@ -177,7 +187,7 @@ void MoveCursorTo(HWND window, POINT client) {
 }
 
 void Type(HWND target, const std::string& text, std::source_location where) {
-  if (!IsReachable(target, "type into", where)) return;
+  if (!IsReachable(target, "type into", where) || !Activate(target, where)) return;
   for (char c : text) {
     auto ch = static_cast<unsigned char>(c);
     PostMessageA(target, WM_CHAR, ch, 1 | static_cast<LPARAM>(MapVirtualKeyA(VkKeyScanA(c) & 0xFF, MAPVK_VK_TO_VSC) & 0xFF) << 16);
@@ -186,7 +196,7 @@ void Type(HWND target, const std::string& text, std::source_location where) {
 }
 
 void PressKey(HWND target, UINT virtualKey, unsigned modifiers, std::source_location where) {
-  if (!IsReachable(target, "press keys in", where)) return;
+  if (!IsReachable(target, "press keys in", where) || !Activate(target, where)) return;
   HeldModifiers held(target, modifiers);
   // Control, Shift, Alt down in this order and up in the reverse one.
   bool alt = modifiers & kAlt;
@@ -200,6 +210,28 @@ void PressKey(HWND target, UINT virtualKey, unsigned modifiers, std::source_loca
     if (modifiers & m->modifier) PostKey(target, m->key, true, m->key == VK_MENU, false);
   }
   Settle(target, kTimeout, where);
+}
+
+void TypeAtFocus(HWND window, const std::string& text, std::source_location where) {
+  if (!Activate(window, where)) return;
+  HWND focus = FocusOf(window);
+  if (!focus) {
+    ADD_FAILURE_AT(where.file_name(), where.line()) << "uikit: nothing has the focus to type into in "
+                                                    << Describe(window);
+    return;
+  }
+  Type(focus, text, where);
+}
+
+void PressKeyAtFocus(HWND window, UINT virtualKey, unsigned modifiers, std::source_location where) {
+  if (!Activate(window, where)) return;
+  HWND focus = FocusOf(window);
+  if (!focus) {
+    ADD_FAILURE_AT(where.file_name(), where.line()) << "uikit: nothing has the focus to press keys in in "
+                                                    << Describe(window);
+    return;
+  }
+  PressKey(focus, virtualKey, modifiers, where);
 }
 
 HeldModifiers::HeldModifiers(HWND window, unsigned modifiers) {

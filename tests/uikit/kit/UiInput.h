@@ -10,6 +10,13 @@
 // GetKeyState through SetKeyboardState, on another thread after
 // AttachThreadInput. The real cursor is not moved: the test processes share
 // one X server and its pointer (MoveCursorTo does it when a test needs it).
+// SendInput is not used: it goes to whatever window is in front.
+//
+// The processes of a test run share one Wine desktop: a window another
+// process shows takes the foreground, this thread's focus and, through
+// WM_CANCELMODE, the mouse capture. So every action first makes its
+// window's top-level window the foreground one (Activate), and the tests
+// that show windows run one at a time (tests/CMakeLists.txt).
 #pragma once
 
 #include <windows.h>
@@ -24,8 +31,10 @@ enum class MouseButton { Left, Right, Middle };
 // Modifier keys held during an action.
 enum Modifiers : unsigned { kNoModifiers = 0, kShift = 1, kControl = 2, kAlt = 4 };
 
-// A click at the centre of a button (push button, check box, radio
-// button) that a user could reach; fails the test otherwise.
+// A click on a control that a user could reach (fails the test otherwise):
+// a button (push button, check box, radio button, owner-drawn) by BM_CLICK,
+// which presses and releases it in one message; any other control by a
+// click at its centre.
 void Click(HWND dialog, int id, std::source_location where = std::source_location::current());
 void Click(HWND control, std::source_location where = std::source_location::current());
 // A click at a point in window's client area.
@@ -57,6 +66,12 @@ void Type(HWND target, const std::string& text, std::source_location where = std
 // GetKeyState meanwhile; the target's loop translates characters.
 void PressKey(HWND target, UINT virtualKey, unsigned modifiers = kNoModifiers,
               std::source_location where = std::source_location::current());
+
+// The same to whatever has the focus once window's top-level window is
+// active, as a user's typing goes; a test failure when nothing has it.
+void TypeAtFocus(HWND window, const std::string& text, std::source_location where = std::source_location::current());
+void PressKeyAtFocus(HWND window, UINT virtualKey, unsigned modifiers = kNoModifiers,
+                     std::source_location where = std::source_location::current());
 
 // While it lives, GetKeyState and GetKeyboardState on window's thread see
 // the modifiers held down.

@@ -21,7 +21,8 @@ namespace uikit {
 // Runs open on this thread (it shows a modal dialog and returns when that
 // has ended). Meanwhile a second thread waits for the first window of this
 // thread that matches dialog, runs drive(dialog window) there, and waits
-// for the window to go.
+// for the window to go. open may be DoModal itself, or a user's action on
+// a window of this thread that opens the dialog, e.g. Click(frame, IDC_MORE).
 void RunWhileModal(const std::function<void()>& open, const std::function<void(HWND)>& drive,
                    Match dialog = Match::Dialog(), Milliseconds timeout = kTimeout,
                    std::source_location where = std::source_location::current());

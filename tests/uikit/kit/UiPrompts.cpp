@@ -52,7 +52,38 @@ int ClosingAnswer(UINT flags) {
   return buttons.front();
 }
 
+// Answers for the duration of each test what no Prompts scope answers.
+class PromptGuard : public testing::EmptyTestEventListener {
+public:
+  void OnTestStart(const testing::TestInfo&) override {
+    m_previousBoxes = SetModalPromptHandler([](const PromptRecord& prompt) {
+      ADD_FAILURE() << "uikit: a " << DescribeBox(prompt) << " came with no Prompts scope to answer it; it is closed";
+      return ClosingAnswer(prompt.flags);
+    });
+    m_previousMenus = SetPopupMenuHandler([](const PopupMenuRecord& menu) -> UINT {
+      ADD_FAILURE() << "uikit: a " << DescribeMenu(menu) << "came with no Prompts scope to answer it; it is closed";
+      return 0;
+    });
+  }
+  void OnTestEnd(const testing::TestInfo&) override {
+    SetModalPromptHandler(std::move(m_previousBoxes));
+    SetPopupMenuHandler(std::move(m_previousMenus));
+  }
+
+private:
+  ModalPromptHandler m_previousBoxes;
+  PopupMenuHandler m_previousMenus;
+};
+
 }  // namespace
+
+bool InstallPromptGuard() {
+  static const bool installed = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new PromptGuard);  // the listener list owns it
+    return true;
+  }();
+  return installed;
+}
 
 std::vector<int> BoxButtons(UINT flags) {
   switch (flags & MB_TYPEMASK) {

@@ -79,6 +79,11 @@ private:
   PopupMenuHandler m_previousMenus;
 };
 
+// Installed, once, by every test executable that uses the kit: outside a
+// Prompts scope a message box or pop-up menu fails the test and is
+// cancelled, instead of waiting for a user who never comes.
+bool InstallPromptGuard();
+
 // The buttons a message box of these flags has (IDOK, IDCANCEL, ...).
 std::vector<int> BoxButtons(UINT flags);
 // The item of a command anywhere in the menu, or null.

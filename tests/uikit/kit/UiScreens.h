@@ -1,9 +1,9 @@
 // Pictures of windows: what a window shows, saved as
 // build/screens/<test>_<state>.png for people to look at, and read as
 // pixels for a few checks with tolerance. Under Wine a BitBlt from the
-// window's own DC (after it has painted) gives the window with its child
-// controls, whatever lies above it on the shared screen; PrintWindow gives
-// a blank picture there.
+// window's own DC (after it has painted) gives the window with its frame,
+// caption and child controls, whatever lies above it on the screen;
+// PrintWindow gives a blank picture there.
 #pragma once
 
 #include <windows.h>

@@ -7,10 +7,15 @@
 #include <mutex>
 #include <sstream>
 
+#include "uikit/kit/UiPrompts.h"
+
 namespace uikit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Whoever uses the kit gets the guard: no prompt waits for a user.
+const bool promptsGuarded = InstallPromptGuard();
 
 // Between checks of conditions that other threads change.
 constexpr DWORD kSliceMs = 5;

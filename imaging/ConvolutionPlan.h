@@ -1,0 +1,485 @@
+// How the convolution operations compute a row: the kernel's row-major sum
+// for small or non-separable kernels, else two passes (vertical factors on
+// integer sums of the samples, horizontal factors on the values they give;
+// in single precision for 8-bit samples) and the row-major sum only where
+// the two-pass value could convert differently (see SeparableKernel).
+#pragma once
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/NeighbourhoodCore.h"
+#include "imaging/SeparableKernel.h"
+
+namespace kip::nbh {
+
+// Eight elements as two vectors of four 32-bit integers.
+inline void Widen8To32(const uint8_t* s, __m128i* lo, __m128i* hi) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i w = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), z);
+  *lo = _mm_unpacklo_epi16(w, z);
+  *hi = _mm_unpackhi_epi16(w, z);
+}
+
+inline void Widen8To32(const uint16_t* s, __m128i* lo, __m128i* hi) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  *lo = _mm_unpacklo_epi16(w, z);
+  *hi = _mm_unpackhi_epi16(w, z);
+}
+
+class ConvolutionPlan {
+public:
+  // A null or empty kernel responds 0 (no taps). largestSample bounds the
+  // values the samples can take (255, or 65535 for 16-bit images).
+  bool Make(const CKIPConvolutionKernel* kernel, double largestSample) {
+    m_dense.rows = m_dense.columns = 1;
+    if (!kernel || !kernel->HasCoefficients()) return true;
+    if (!m_dense.Make(*kernel)) return false;
+    try {
+      m_separable = m_split.Make(*kernel, largestSample) && SavesWork();
+      // A flat window of an 8-bit image sits on a boundary whenever the
+      // kernel keeps the level; its row-major sum depends on the level only.
+      if (m_separable && largestSample <= 255.0)
+        for (int level = 0; level <= 255; ++level) {
+          double sum = 0.0;
+          for (const Tap& tap : m_dense.taps) sum += static_cast<double>(level) * tap.k;
+          m_flatSums.push_back(sum);
+        }
+    } catch (const std::bad_alloc&) {
+      m_separable = false;
+    }
+    return true;
+  }
+  const TapList& Dense() const { return m_dense; }
+  bool IsSeparable() const { return m_separable; }
+  double Factor() const { return m_dense.factor; }
+
+  size_t ScratchBytes(int width, int step) const {
+    if (!m_separable) return m_dense.ScratchBytes(step);
+    const size_t pointers = static_cast<size_t>(m_split.rows + m_split.corrections.size()) * sizeof(void*);
+    const size_t values = (static_cast<size_t>(width) + m_split.columns + 8) * step * sizeof(double);
+    return pointers + values + 64;
+  }
+  // Work of one element, to size the bands of rows.
+  uint64_t UnitsPerElement() const {
+    if (!m_separable) return m_dense.taps.size() + 1;
+    return static_cast<uint64_t>(m_split.rows + m_split.columns + m_split.corrections.size()) + 2;
+  }
+
+  template <class T>
+  void Row(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow, const ConvolutionResult<T>& result) const {
+    if (!m_separable) {
+      ConvolveRow(p, m_dense, y, scratch, in, outRow, result);
+      return;
+    }
+    if constexpr (sizeof(T) == 1)
+      if (m_split.floatMargin >= 0.0) {
+        SeparableRowFloat(p, y, scratch, in, outRow, result);
+        return;
+      }
+    SeparableRow(p, y, scratch, in, outRow, result);
+  }
+
+private:
+  // Two passes pay from about 5 x 5 on; at 3 x 3 the row-major sum is cheaper.
+  bool SavesWork() const {
+    size_t passes = m_split.corrections.size() + 6;
+    for (const FactorGroup& g : m_split.vertical) passes += g.offsets.size();
+    for (const FactorGroup& g : m_split.horizontal) passes += g.offsets.size();
+    return m_dense.taps.size() > passes;
+  }
+
+  template <class T>
+  void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                    const ConvolutionResult<T>& result) const;
+  void SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in, uint8_t* outRow,
+                         const ConvolutionResult<uint8_t>& result) const;
+
+  // The row-major sum at column x, channel ch of row y, taken from the flat
+  // sums when every sample under the kernel's taps is the same.
+  template <class T>
+  double ExactSum(const Plane<T>& p, int x, int y, int ch) const {
+    if (!m_flatSums.empty()) {
+      const T level = p.Row(y)[x * p.step + ch];
+      bool flat = true;
+      for (const Tap& tap : m_dense.taps) {
+        const T* row = p.Row(ClampIndex(y - m_dense.anchorRow + static_cast<int>(tap.row), p.height - 1));
+        if (row[ClampIndex(x - m_dense.anchorColumn + tap.column, p.width - 1) * p.step + ch] != level) {
+          flat = false;
+          break;
+        }
+      }
+      if (flat) return m_flatSums[level];
+    }
+    return DenseSum(p, m_dense, x, y, ch);
+  }
+
+  // Whether every sample under the kernel of the 8-bit elements e .. e + 7
+  // of row y is the same: then their row-major sums are the flat sum of
+  // that level.
+  bool FlatBlock(const Plane<uint8_t>& p, int y, int e, uint8_t* level) const {
+    const int step = p.step;
+    const int begin = e - m_dense.anchorColumn * step, span = 8 + (m_dense.columns - 1) * step;
+    if (m_flatSums.empty() || begin < 0 || begin + span > p.width * step) return false;
+    const uint8_t v = p.Row(y)[e];
+    const __m128i target = _mm_set1_epi8(static_cast<char>(v));
+    auto same16 = [&](const uint8_t* at) {
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), target)) ==
+             0xFFFF;
+    };
+    for (int r = 0; r < m_dense.rows; ++r) {
+      const uint8_t* row = p.Row(ClampIndex(y - m_dense.anchorRow + r, p.height - 1)) + begin;
+      if (span < 16) {
+        for (int i = 0; i < span; ++i)
+          if (row[i] != v) return false;
+        continue;
+      }
+      for (int i = 0; i + 16 < span; i += 16)
+        if (!same16(row + i)) return false;
+      if (!same16(row + span - 16)) return false;
+    }
+    *level = v;
+    return true;
+  }
+  // The elements of a block whose two ends convert differently.
+  template <class T>
+  void MendBlock(const Plane<T>& p, int y, int e, int same, const T* in, T* outRow,
+                 const ConvolutionResult<T>& result) const {
+    if constexpr (sizeof(T) == 1) {
+      uint8_t level = 0;
+      if (FlatBlock(p, y, e, &level)) {
+        for (int i = 0; i < 8; ++i)
+          if (!(same & (1 << i))) outRow[e + i] = result.Final(in, e + i, result.Stage(in, e + i, m_flatSums[level]));
+        return;
+      }
+    }
+    for (int i = 0; i < 8; ++i)
+      if (!(same & (1 << i)))
+        outRow[e + i] = result.Final(in, e + i, result.Stage(in, e + i, ExactSum(p, (e + i) / p.step, y, (e + i) % p.step)));
+  }
+
+  TapList m_dense;
+  std::vector<double> m_flatSums;
+  SeparableKernel m_split;
+  bool m_separable = false;
+};
+
+// The vertical pass of memory row y: values[e] = sum over the groups of
+// weight x (integer sum of the group's samples above and below element e).
+template <class T>
+void VerticalPass(const Plane<T>& p, const SeparableKernel& k, int y, const T** rows, double* values) {
+  size_t n = 0;
+  for (const FactorGroup& g : k.vertical)
+    for (int offset : g.offsets) rows[n++] = p.Row(ClampIndex(y + offset, p.height - 1));
+  const int elements = p.width * p.step;
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    const T** q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+      for (size_t i = 0; i < g.offsets.size(); ++i) {
+        __m128i a, b;
+        Widen8To32(q[i] + e, &a, &b);
+        lo = _mm_add_epi32(lo, a);
+        hi = _mm_add_epi32(hi, b);
+      }
+      q += g.offsets.size();
+      const __m128d w = _mm_set1_pd(g.weight);
+      acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(_mm_cvtepi32_pd(lo), w));
+      acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0x0E)), w));
+      acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(_mm_cvtepi32_pd(hi), w));
+      acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0x0E)), w));
+    }
+    _mm_storeu_pd(values + e, acc[0]);
+    _mm_storeu_pd(values + e + 2, acc[1]);
+    _mm_storeu_pd(values + e + 4, acc[2]);
+    _mm_storeu_pd(values + e + 6, acc[3]);
+  }
+  for (; e < elements; ++e) {
+    double acc = 0.0;
+    const T** q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      int32_t sum = 0;
+      for (size_t i = 0; i < g.offsets.size(); ++i) sum += q[i][e];
+      q += g.offsets.size();
+      acc += static_cast<double>(sum) * g.weight;
+    }
+    values[e] = acc;
+  }
+}
+
+template <class T>
+void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                                   const ConvolutionResult<T>& result) const {
+  const SeparableKernel& k = m_split;
+  const int step = p.step, elements = p.width * step, lastColumn = p.width - 1;
+  const T** rows = static_cast<const T**>(scratch);
+  const T** correctionRows = rows + k.rows;
+  double* values = reinterpret_cast<double*>(
+      (reinterpret_cast<uintptr_t>(correctionRows + k.corrections.size()) + 15) & ~uintptr_t{15});
+  // values[e] is the vertical sum of element e; the columns outside the
+  // image repeat the edge pixels.
+  const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
+  double* v = values + static_cast<ptrdiff_t>(left) * step;
+  VerticalPass(p, k, y, rows, v);
+  for (int i = 1; i <= left; ++i)
+    for (int ch = 0; ch < step; ++ch) v[-i * step + ch] = v[ch];
+  for (int i = 0; i < right; ++i)
+    for (int ch = 0; ch < step; ++ch) v[elements + i * step + ch] = v[lastColumn * step + ch];
+
+  int lowest = 0, highest = 0;
+  for (size_t i = 0; i < k.corrections.size(); ++i) {
+    correctionRows[i] = p.Row(ClampIndex(y + k.corrections[i].dy, p.height - 1));
+    lowest = std::min(lowest, k.corrections[i].dx);
+    highest = std::max(highest, k.corrections[i].dx);
+  }
+  // Elements whose corrections need no clamped column.
+  const int safeBegin = -lowest * step, safeEnd = elements - highest * step;
+
+  auto twoPass = [&](int e) {
+    double sum = 0.0;
+    for (const FactorGroup& g : k.horizontal) {
+      double group = 0.0;
+      for (int offset : g.offsets) group += v[e + offset * step];
+      sum += group * g.weight;
+    }
+    const int x = e / step, ch = e % step;
+    for (size_t i = 0; i < k.corrections.size(); ++i)
+      sum += static_cast<double>(correctionRows[i][ClampIndex(x + k.corrections[i].dx, lastColumn) * step + ch]) *
+             k.corrections[i].k;
+    return sum;
+  };
+  auto exactStage = [&](int e) { return result.Stage(in, e, ExactSum(p, e / step, y, e % step)); };
+  auto scalar = [&](int e) {
+    const double sum = twoPass(e);
+    const int stage = result.Stage(in, e, sum - k.margin);
+    outRow[e] = result.Final(in, e, stage == result.Stage(in, e, sum + k.margin) ? stage : exactStage(e));
+  };
+
+  const __m128d margin = _mm_set1_pd(k.margin);
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    if (e < safeBegin || e + 8 > safeEnd) {
+      for (int i = 0; i < 8; ++i) scalar(e + i);
+      continue;
+    }
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    for (const FactorGroup& g : k.horizontal) {
+      const double* s = v + e + g.offsets[0] * step;
+      __m128d group[4] = {_mm_loadu_pd(s), _mm_loadu_pd(s + 2), _mm_loadu_pd(s + 4), _mm_loadu_pd(s + 6)};
+      for (size_t i = 1; i < g.offsets.size(); ++i) {
+        s = v + e + g.offsets[i] * step;
+        group[0] = _mm_add_pd(group[0], _mm_loadu_pd(s));
+        group[1] = _mm_add_pd(group[1], _mm_loadu_pd(s + 2));
+        group[2] = _mm_add_pd(group[2], _mm_loadu_pd(s + 4));
+        group[3] = _mm_add_pd(group[3], _mm_loadu_pd(s + 6));
+      }
+      const __m128d w = _mm_set1_pd(g.weight);
+      for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(group[j], w));
+    }
+    for (size_t i = 0; i < k.corrections.size(); ++i) {
+      __m128d samples[4];
+      Widen8(correctionRows[i] + e + k.corrections[i].dx * step, samples);
+      const __m128d w = _mm_set1_pd(k.corrections[i].k);
+      for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
+    }
+    __m128i stages[4];
+    if (k.margin == 0.0) {
+      result.Stage8(in, e, acc, stages);
+      result.Final8(in, outRow, e, stages);
+      continue;
+    }
+    __m128d low[4], high[4];
+    for (int j = 0; j < 4; ++j) {
+      low[j] = _mm_sub_pd(acc[j], margin);
+      high[j] = _mm_add_pd(acc[j], margin);
+    }
+    __m128i highStages[4];
+    result.Stage8(in, e, low, stages);
+    result.Stage8(in, e, high, highStages);
+    result.Final8(in, outRow, e, stages);
+    // Lanes 0 and 1 of each compare hold the two elements.
+    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
+                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
+    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
+                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
+    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+  }
+  for (; e < elements; ++e) scalar(e);
+}
+
+// Single-precision passes of 8-bit samples: group sums in 16-bit lanes,
+// four floats per operation; the check and the conversion stay in double.
+inline void VerticalPassFloat(const Plane<uint8_t>& p, const SeparableKernel& k, int y, const uint8_t** rows,
+                              float* values) {
+  size_t n = 0;
+  for (const FactorGroup& g : k.vertical)
+    for (int offset : g.offsets) rows[n++] = p.Row(ClampIndex(y + offset, p.height - 1));
+  const int elements = p.width * p.step;
+  const __m128i z = _mm_setzero_si128();
+  int e = 0;
+  for (; e + 16 <= elements; e += 16) {
+    __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
+    const uint8_t** q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+      const size_t count = g.offsets.size();
+      for (size_t i = 0; i < count; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q[i] + e));
+        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(bytes, z));
+        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(bytes, z));
+      }
+      q += count;
+      const __m128 w = _mm_set1_ps(static_cast<float>(g.weight));
+      a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, z)), w));
+      a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, z)), w));
+      a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, z)), w));
+      a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, z)), w));
+    }
+    _mm_storeu_ps(values + e, a0);
+    _mm_storeu_ps(values + e + 4, a1);
+    _mm_storeu_ps(values + e + 8, a2);
+    _mm_storeu_ps(values + e + 12, a3);
+  }
+  for (; e < elements; ++e) {
+    float acc = 0.0f;
+    const uint8_t** q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      int32_t sum = 0;
+      for (size_t i = 0; i < g.offsets.size(); ++i) sum += q[i][e];
+      q += g.offsets.size();
+      acc += static_cast<float>(sum) * static_cast<float>(g.weight);
+    }
+    values[e] = acc;
+  }
+}
+
+inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in,
+                                               uint8_t* outRow, const ConvolutionResult<uint8_t>& result) const {
+  const SeparableKernel& k = m_split;
+  const int step = p.step, elements = p.width * step, lastColumn = p.width - 1;
+  const uint8_t** rows = static_cast<const uint8_t**>(scratch);
+  const uint8_t** correctionRows = rows + k.rows;
+  float* values = reinterpret_cast<float*>(
+      (reinterpret_cast<uintptr_t>(correctionRows + k.corrections.size()) + 15) & ~uintptr_t{15});
+  const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
+  float* v = values + static_cast<ptrdiff_t>(left) * step;
+  VerticalPassFloat(p, k, y, rows, v);
+  for (int i = 1; i <= left; ++i)
+    for (int ch = 0; ch < step; ++ch) v[-i * step + ch] = v[ch];
+  for (int i = 0; i < right; ++i)
+    for (int ch = 0; ch < step; ++ch) v[elements + i * step + ch] = v[lastColumn * step + ch];
+
+  int lowest = 0, highest = 0;
+  for (size_t i = 0; i < k.corrections.size(); ++i) {
+    correctionRows[i] = p.Row(ClampIndex(y + k.corrections[i].dy, p.height - 1));
+    lowest = std::min(lowest, k.corrections[i].dx);
+    highest = std::max(highest, k.corrections[i].dx);
+  }
+  const int safeBegin = -lowest * step, safeEnd = elements - highest * step;
+
+  auto twoPass = [&](int e) {
+    float sum = 0.0f;
+    for (const FactorGroup& g : k.horizontal) {
+      float group = 0.0f;
+      for (int offset : g.offsets) group += v[e + offset * step];
+      sum += group * static_cast<float>(g.weight);
+    }
+    const int x = e / step, ch = e % step;
+    for (size_t i = 0; i < k.corrections.size(); ++i)
+      sum += static_cast<float>(correctionRows[i][ClampIndex(x + k.corrections[i].dx, lastColumn) * step + ch]) *
+             static_cast<float>(k.corrections[i].k);
+    return static_cast<double>(sum);
+  };
+  auto exactStage = [&](int e) { return result.Stage(in, e, ExactSum(p, e / step, y, e % step)); };
+  auto scalar = [&](int e) {
+    const double sum = twoPass(e);
+    const int stage = result.Stage(in, e, sum - k.floatMargin);
+    outRow[e] = result.Final(in, e, stage == result.Stage(in, e, sum + k.floatMargin) ? stage : exactStage(e));
+  };
+
+  const __m128d margin = _mm_set1_pd(k.floatMargin);
+  const __m128i z = _mm_setzero_si128();
+  // The plain conversion trunc(clamp(sum x factor, 0, top)) is checked in
+  // float, around the float response; the room is rounded up to a float.
+  const bool floatCheck = k.floatMargin > 0.0 && k.responseRoom >= 0.0 && !result.addSource &&
+                          result.bias == 0.0 && result.factor == k.factor;
+  const __m128 factorF = _mm_set1_ps(static_cast<float>(result.factor));
+  const __m128 topF = _mm_set1_ps(static_cast<float>(result.top));
+  const __m128 roomF = _mm_set1_ps(static_cast<float>(k.responseRoom * (1.0 + 0x1p-20)));
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    if (e < safeBegin || e + 8 > safeEnd) {
+      for (int i = 0; i < 8; ++i) scalar(e + i);
+      continue;
+    }
+    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    for (const FactorGroup& g : k.horizontal) {
+      const float* s = v + e + g.offsets[0] * step;
+      __m128 groupLo = _mm_loadu_ps(s), groupHi = _mm_loadu_ps(s + 4);
+      for (size_t i = 1; i < g.offsets.size(); ++i) {
+        s = v + e + g.offsets[i] * step;
+        groupLo = _mm_add_ps(groupLo, _mm_loadu_ps(s));
+        groupHi = _mm_add_ps(groupHi, _mm_loadu_ps(s + 4));
+      }
+      const __m128 w = _mm_set1_ps(static_cast<float>(g.weight));
+      lo = _mm_add_ps(lo, _mm_mul_ps(groupLo, w));
+      hi = _mm_add_ps(hi, _mm_mul_ps(groupHi, w));
+    }
+    for (size_t i = 0; i < k.corrections.size(); ++i) {
+      const __m128i bytes = _mm_unpacklo_epi8(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(correctionRows[i] + e + k.corrections[i].dx * step)), z);
+      const __m128 w = _mm_set1_ps(static_cast<float>(k.corrections[i].k));
+      lo = _mm_add_ps(lo, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, z)), w));
+      hi = _mm_add_ps(hi, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(bytes, z)), w));
+    }
+    __m128i stages[4];
+    if (floatCheck) {
+      // trunc(clamp(response)) at both ends of the room, in float.
+      const __m128 w0 = _mm_mul_ps(lo, factorF), w1 = _mm_mul_ps(hi, factorF);
+      auto end = [&](__m128 w) { return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(w, _mm_setzero_ps()), topF)); };
+      const __m128i s0 = end(_mm_sub_ps(w0, roomF)), s1 = end(_mm_sub_ps(w1, roomF));
+      stages[0] = s0;
+      stages[1] = _mm_shuffle_epi32(s0, 0x0E);
+      stages[2] = s1;
+      stages[3] = _mm_shuffle_epi32(s1, 0x0E);
+      result.Final8(in, outRow, e, stages);
+      const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(s0, end(_mm_add_ps(w0, roomF))))) |
+                       (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(s1, end(_mm_add_ps(w1, roomF))))) << 4);
+      if (mask != 0xFF) MendBlock(p, y, e, mask, in, outRow, result);
+      continue;
+    }
+    const __m128d acc[4] = {_mm_cvtps_pd(lo), _mm_cvtps_pd(_mm_movehl_ps(lo, lo)), _mm_cvtps_pd(hi),
+                            _mm_cvtps_pd(_mm_movehl_ps(hi, hi))};
+    if (k.floatMargin == 0.0) {
+      result.Stage8(in, e, acc, stages);
+      result.Final8(in, outRow, e, stages);
+      continue;
+    }
+    __m128d low[4], high[4];
+    for (int j = 0; j < 4; ++j) {
+      low[j] = _mm_sub_pd(acc[j], margin);
+      high[j] = _mm_add_pd(acc[j], margin);
+    }
+    __m128i highStages[4];
+    result.Stage8(in, e, low, stages);
+    result.Stage8(in, e, high, highStages);
+    result.Final8(in, outRow, e, stages);
+    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
+                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
+    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
+                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
+    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+  }
+  for (; e < elements; ++e) scalar(e);
+}
+
+}  // namespace kip::nbh
