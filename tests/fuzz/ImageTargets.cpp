@@ -24,8 +24,12 @@ void RecordProgress(double fraction) {
   g_lastProgress = fraction;
 }
 
+// Above this, a second copy of a read image may not fit beside the first.
+constexpr UINT kRoundTripBytes = 64 << 20;
+
 // A DIB written by the module must come back through its own import.
 void ExpectRoundTrip(const CKIPImage& image, Findings* findings) {
+  if (image.GetImageSize() > kRoundTripBytes) return;
   HGLOBAL dib = image.CreatePackedDIB(nullptr, 0);
   if (!dib) {
     findings->Add("a read image cannot be exported as a packed DIB");
