@@ -142,7 +142,9 @@ TEST_F(ButtonSlider, ButtonsWrapIntoRowsAboveTheFirstAndOpenToTheirFinalRectangl
   const int fullHeight = m_slider.PanelArea().Height();
   m_slider.Collapse(false);
   m_slider.Expand(true);
-  WaitUntil([&] { return m_slider.PanelArea().Height() > 0; }, "the opening under way");
+  // One tick by hand, so that the close surely meets the opening under way.
+  m_slider.SendMessage(WM_TIMER, CKCTRLPSliderCtrl::kAnimationTimer, 0);
+  ASSERT_GT(m_slider.PanelArea().Height(), 0) << "opening";
   ASSERT_LT(m_slider.PanelArea().Height(), fullHeight) << "still opening";
   m_slider.Collapse(true);
   WaitUntil([&] { return !m_slider.IsAnimating(); }, "the closing ends");
