@@ -22,6 +22,34 @@ struct ClosingFile {
   ~ClosingFile() { file.Close(); }
 };
 
+// Create names the sizes it refuses, but not a DIB section the system could
+// not make for sizes it took.
+bool CreateImage(CKIPImage* dest, const char* name, UINT width, UINT height, UINT bits) {
+  const CString before = GetLastErrorText();
+  if (dest->Create(name, width, height, 1, 1, bits)) return true;
+  if (GetLastErrorText() == before) SetLastErrorText(0, "Out of memory");
+  return false;
+}
+
+// The key state is asked for at most every few milliseconds: the call is
+// slow next to a row, and its pressed-since-the-last-call bit keeps a press
+// in between.
+class EscapePoll {
+public:
+  bool Pressed() {
+    const DWORD now = GetTickCount();
+    if (m_asked && now - m_last < kIntervalMs) return false;
+    m_asked = true;
+    m_last = now;
+    return EscapePressedInThisProcess();
+  }
+
+private:
+  static constexpr DWORD kIntervalMs = 10;
+  bool m_asked = false;
+  DWORD m_last = 0;
+};
+
 void ReadDataError(const char* fileName) {
   SetLastErrorText(0x10000008, "Unable to read the image data in file '%s'", fileName);
 }
@@ -51,7 +79,7 @@ bool CKIPBmpImageRead::Read(const char* fileName, CKIPImage* dest, ImageProgress
   if (!ReadHeaders(file, fileName) || !CheckHeaders(fileName, fileSize)) return false;
 
   m_bitsPerPixel = m_info.bitCount;
-  if (!dest->Create(fileName, m_info.width, m_info.height, 1, 1, m_bitsPerPixel)) return false;
+  if (!CreateImage(dest, fileName, m_info.width, m_info.height, m_bitsPerPixel)) return false;
   dest->SetSourceFormat(1);
   dest->SetResolutionFromPelsPerMeter(m_info.xPelsPerMeter, m_info.yPelsPerMeter);
   if (m_bitsPerPixel != 24 && !ReadColorTable(file, fileName, dest)) return false;
@@ -68,9 +96,10 @@ bool CKIPBmpImageRead::Read(const char* fileName, CKIPImage* dest, ImageProgress
     return false;
   }
   const uint32_t imageRowBytes = dest->GetStride() - dest->GetRowPadding();
+  EscapePoll escape;
   for (uint32_t r = 0; r < m_info.height; ++r) {
     if (!ReadRow(file, fileName, row)) return false;
-    if (EscapePressedInThisProcess()) {
+    if (escape.Pressed()) {
       SetLastErrorText(3, "User abort");
       m_userAborted = 1;
       return false;

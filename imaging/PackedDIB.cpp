@@ -43,6 +43,15 @@ void SetInvalid() { SetLastErrorText(0x20000005, "Invalid image specified"); }
 
 void SetOutOfMemory() { SetLastErrorText(0, "Out of memory"); }
 
+// Create names the sizes it refuses, but not a DIB section the system could
+// not make for sizes it took.
+bool CreateImage(CKIPImage* image, UINT width, UINT height, UINT bits) {
+  const CString before = GetLastErrorText();
+  if (image->Create("", width, height, 1, 1, bits)) return true;
+  if (GetLastErrorText() == before) SetOutOfMemory();
+  return false;
+}
+
 uint32_t LowestBitShift(uint32_t mask) {
   if (!mask) return 0;
   uint32_t shift = 0;
@@ -123,7 +132,7 @@ CKIPImage* ImportPalettedOrRgb(const BYTE* data, SIZE_T size, const Layout& layo
   // The rows must be in the block before an image is made for them.
   const UINT stride = ImageStride(layout.width, bits);
   if (stride && layout.height && !HasPixels(layout, size, uint64_t{stride} * layout.height)) return nullptr;
-  if (!image->Create("", layout.width, layout.height, 1, 1, bits)) return nullptr;
+  if (!CreateImage(image.get(), layout.width, layout.height, bits)) return nullptr;
   image->SetResolutionFromPelsPerMeter(ResolutionOf(data, 24), ResolutionOf(data, 28));
   if (!HasPixels(layout, size, image->GetImageSize())) return nullptr;
   if (bits != 24 && layout.colors) {
@@ -167,7 +176,7 @@ CKIPImage* Import32(const BYTE* data, SIZE_T size, const Layout& layout) {
   }
   if (layout.width && layout.height && !HasPixels(layout, size, uint64_t{layout.width} * layout.height * 4))
     return nullptr;
-  if (!image->Create("", layout.width, layout.height, 1, 1, 24)) return nullptr;
+  if (!CreateImage(image.get(), layout.width, layout.height, 24)) return nullptr;
   image->SetResolutionFromPelsPerMeter(ResolutionOf(data, 24), ResolutionOf(data, 28));
   uint32_t red = 0x00FF0000, green = 0x0000FF00, blue = 0x000000FF;
   if (layout.compression == BI_BITFIELDS) {

@@ -279,8 +279,10 @@ HGLOBAL ScannerDriver::DownloadBmp(ScannerWindowLink* window, uint64_t permanent
     if (GetLastErrorText() == before) ReportInvalidFile(path);
     return nullptr;
   }
-  // The format word promised an 8-bit image; anything else is not the scan.
-  if (image->GetBitsPerPixel() != 8) {
+  // The format word promised an 8-bit image of a plate; anything else is
+  // not the scan (a few bytes of run-length data can claim millions of rows).
+  if (image->GetBitsPerPixel() != 8 || image->GetWidth() > static_cast<UINT>(kMaxDimension) ||
+      image->GetHeight() > static_cast<UINT>(kMaxDimension)) {
     ReportInvalidFile(path);
     return nullptr;
   }

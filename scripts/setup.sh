@@ -25,6 +25,11 @@ REQUIRED_PACKAGES=(
   "dcmtk:dcmdump"
   "dicom3tools:dciodvfy"
   "imagemagick:/usr/bin/convert-im6.q16"
+  # KxLib's native fuzz targets: clang with libFuzzer and the sanitizers, 32-bit.
+  "clang-14:clang++-14"
+  "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-i386.a"
+  "g++-multilib:/usr/include/asm"
+  "ninja-build:ninja"
 )
 
 missing_packages() {
@@ -76,6 +81,7 @@ stop_session() {
   if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
 }
 
+# start_session [PREFIX]: the Wine prefix is build/wineprefix unless given.
 start_session() {
   # Xvfb picks a free display itself, so parallel runs do not meet.
   local n="" fifo="$BUILD/xvfb.display"
@@ -87,7 +93,7 @@ start_session() {
   [[ -n $n ]] || fail "Xvfb did not start; see build/xvfb.log"
   export DISPLAY=":$n"
 
-  export WINEPREFIX="$BUILD/wineprefix"
+  export WINEPREFIX="${1:-$BUILD/wineprefix}"
   export WINEARCH=win32
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="

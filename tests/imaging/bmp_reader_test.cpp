@@ -172,6 +172,8 @@ TEST_F(BmpReader, RunLengthRowsEndAtTheirEscapes) {
   ExpectError(RleFile(5, 2, {2, 1, 0, 2, 4, 7}), 0x10000009, "Unsupported escape sequence 4,7");
   ExpectError(RleFile(5, 2, {2, 1, 0, 0, 5}), 0x10000008,
               ("Unable to read the image data in file '" + m_folder.File("image.bmp") + "'").c_str());
+  // A few bytes may claim a picture that no DIB section can hold.
+  ExpectError(RleFile(0x7FFFFFF0, 1, {0, 1}), 0, "Out of memory");
 }
 
 }  // namespace

@@ -158,6 +158,33 @@ TEST_F(Download, WhatTheScannerReportsIsCheckedBeforeUse) {
   EXPECT_EQ(GetLastErrorText().Right(info.GetLength() + 2), "\n\n" + info);
 }
 
+TEST_F(Download, ABmpOfMoreRowsThanAPlateHasIsRefused) {
+  ActiveFilterList.RemoveAll();
+  // Run-length data that ends at once: 70,000 rows of 33 zero pixels in two bytes.
+  std::vector<unsigned char> bmp(14 + 40 + 1024);
+  auto put = [&bmp](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<unsigned char>(value >> (8 * i));
+  };
+  put(0, 0x4D42, 2);
+  put(10, 14 + 40 + 1024, 4);
+  put(14, 40, 4);
+  put(18, 33, 4);
+  put(22, 70000, 4);
+  put(26, 1, 2);
+  put(28, 8, 2);
+  put(30, BI_RLE8, 4);
+  for (int i = 0; i < 256; ++i) put(54 + 4 * i, static_cast<uint32_t>(i * 0x010101), 4);
+  bmp.insert(bmp.end(), {0, 1});
+  const std::string path = driver->GetImageFilePath().GetString();
+  ScratchFolder::Write(path, bmp);
+  SetScript("plate=-1;format=2");
+  AssignLastErrorText("");
+  DibHandle dib(driver->Download(nullptr, &control, 0, 0));
+  EXPECT_FALSE(dib);
+  EXPECT_EQ(GetLastErrorText(),
+            FormatTranslated("An invalid image files was returned by the device driver (%s)", path.c_str()));
+}
+
 TEST_F(Download, PixelSizesGiveResolutionsOrNone) {
   struct Case {
     double size;
