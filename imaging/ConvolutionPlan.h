@@ -14,6 +14,7 @@
 
 #include "imaging/NeighbourhoodCore.h"
 #include "imaging/SeparableKernel.h"
+#include "imaging/SymmetricKernel.h"
 
 namespace kip::nbh {
 
@@ -42,24 +43,31 @@ public:
     if (!m_dense.Make(*kernel)) return false;
     try {
       m_separable = m_split.Make(*kernel, largestSample) && SavesWork();
+      m_grouped = !m_separable && m_symmetric.Make(*kernel, largestSample) && GroupingSavesWork();
       // A flat window of an 8-bit image sits on a boundary whenever the
       // kernel keeps the level; its row-major sum depends on the level only.
-      if (m_separable && largestSample <= 255.0)
+      if ((m_separable || m_grouped) && largestSample <= 255.0)
         for (int level = 0; level <= 255; ++level) {
           double sum = 0.0;
           for (const Tap& tap : m_dense.taps) sum += static_cast<double>(level) * tap.k;
           m_flatSums.push_back(sum);
         }
     } catch (const std::bad_alloc&) {
-      m_separable = false;
+      m_separable = m_grouped = false;
     }
     return true;
   }
   const TapList& Dense() const { return m_dense; }
   bool IsSeparable() const { return m_separable; }
+  bool IsGrouped() const { return m_grouped; }
   double Factor() const { return m_dense.factor; }
 
   size_t ScratchBytes(int width, int step) const {
+    if (m_grouped) {
+      const size_t pointers = static_cast<size_t>(m_symmetric.rows) * sizeof(void*);
+      const size_t offsets = m_symmetric.Additions() * sizeof(int);
+      return pointers + offsets + m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) + 64;
+    }
     if (!m_separable) return m_dense.ScratchBytes(step);
     const size_t pointers = static_cast<size_t>(m_split.rows + m_split.corrections.size()) * sizeof(void*);
     const size_t values = (static_cast<size_t>(width) + m_split.columns + 8) * step * sizeof(double);
@@ -67,12 +75,17 @@ public:
   }
   // Work of one element, to size the bands of rows.
   uint64_t UnitsPerElement() const {
+    if (m_grouped) return m_symmetric.Additions() / 2 + 2 * m_symmetric.groups.size() + 2;
     if (!m_separable) return m_dense.taps.size() + 1;
     return static_cast<uint64_t>(m_split.rows + m_split.columns + m_split.corrections.size()) + 2;
   }
 
   template <class T>
   void Row(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow, const ConvolutionResult<T>& result) const {
+    if (m_grouped) {
+      GroupedRow(p, y, scratch, in, outRow, result);
+      return;
+    }
     if (!m_separable) {
       ConvolveRow(p, m_dense, y, scratch, in, outRow, result);
       return;
@@ -94,9 +107,22 @@ private:
     return m_dense.taps.size() > passes;
   }
 
+  // Integer sums four to a vector cost about a third of a dense tap each, a
+  // group's product about a tap.
+  bool GroupingSavesWork() const {
+    return 3 * m_dense.taps.size() > m_symmetric.Additions() + 4 * m_symmetric.groups.size() + 8;
+  }
+  // Elements of one row class's sums, with the columns beyond both edges.
+  size_t GroupedPitch(int width, int step) const {
+    return (static_cast<size_t>(width + m_symmetric.columns) * step + 3) & ~size_t{3};
+  }
+
   template <class T>
   void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                     const ConvolutionResult<T>& result) const;
+  template <class T>
+  void GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                  const ConvolutionResult<T>& result) const;
   void SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in, uint8_t* outRow,
                          const ConvolutionResult<uint8_t>& result) const;
 
@@ -166,7 +192,9 @@ private:
   TapList m_dense;
   std::vector<double> m_flatSums;
   SeparableKernel m_split;
+  SymmetricKernel m_symmetric;
   bool m_separable = false;
+  bool m_grouped = false;
 };
 
 // The vertical pass of memory row y: values[e] = sum over the groups of
@@ -469,6 +497,122 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
       high[j] = _mm_add_pd(acc[j], margin);
     }
     __m128i highStages[4];
+    result.Stage8(in, e, low, stages);
+    result.Stage8(in, e, high, highStages);
+    result.Final8(in, outRow, e, stages);
+    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
+                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
+    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
+                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
+    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+  }
+  for (; e < elements; ++e) scalar(e);
+}
+
+// The grouped sums of memory row y: the samples of each row class added
+// per element, then per group the sums of its classes' columns, each group
+// sum exact in 32 bits before its one product.
+template <class T>
+void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                                 const ConvolutionResult<T>& result) const {
+  const SymmetricKernel& k = m_symmetric;
+  const int step = p.step, elements = p.width * step, lastColumn = p.width - 1;
+  const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
+  const size_t pitch = GroupedPitch(p.width, step);
+  const T** rows = static_cast<const T**>(scratch);
+  int* offsets = reinterpret_cast<int*>(rows + k.rows);
+  int32_t* sums = reinterpret_cast<int32_t*>(
+      (reinterpret_cast<uintptr_t>(offsets + k.Additions()) + 15) & ~uintptr_t{15});
+
+  for (size_t i = 0; i < k.rowClasses.size(); ++i) {
+    const std::vector<int>& members = k.rowClasses[i];
+    for (size_t r = 0; r < members.size(); ++r) rows[r] = p.Row(ClampIndex(y + members[r], p.height - 1));
+    int32_t* v = sums + i * pitch + static_cast<ptrdiff_t>(left) * step;
+    int e = 0;
+    for (; e + 8 <= elements; e += 8) {
+      __m128i lo, hi;
+      Widen8To32(rows[0] + e, &lo, &hi);
+      for (size_t r = 1; r < members.size(); ++r) {
+        __m128i a, b;
+        Widen8To32(rows[r] + e, &a, &b);
+        lo = _mm_add_epi32(lo, a);
+        hi = _mm_add_epi32(hi, b);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v + e), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v + e + 4), hi);
+    }
+    for (; e < elements; ++e) {
+      int32_t sum = 0;
+      for (size_t r = 0; r < members.size(); ++r) sum += rows[r][e];
+      v[e] = sum;
+    }
+    // Columns outside the image repeat the edge pixels.
+    for (int c = 1; c <= left; ++c)
+      for (int ch = 0; ch < step; ++ch) v[-c * step + ch] = v[ch];
+    for (int c = 0; c < right; ++c)
+      for (int ch = 0; ch < step; ++ch) v[elements + c * step + ch] = v[lastColumn * step + ch];
+  }
+  int n = 0;
+  for (const SymmetricKernel::Group& g : k.groups)
+    for (const auto& [i, j] : g.pairs)
+      for (int dx : k.columnClasses[static_cast<size_t>(j)])
+        offsets[n++] = static_cast<int>(static_cast<size_t>(i) * pitch) + (left + dx) * step;
+
+  auto grouped = [&](int e) {
+    double sum = 0.0;
+    const int* o = offsets;
+    for (size_t g = 0; g < k.groups.size(); ++g) {
+      int32_t group = 0;
+      for (int l = 0; l < k.groups[g].loads; ++l) group += sums[*o++ + e];
+      if (static_cast<int>(g) == k.anchorGroup) group -= in[e];
+      sum += static_cast<double>(group) * k.groups[g].weight;
+    }
+    return sum + static_cast<double>(in[e]) * k.anchorWeight;
+  };
+  auto scalar = [&](int e) {
+    const double sum = grouped(e);
+    const int stage = result.Stage(in, e, sum - k.margin);
+    outRow[e] = result.Final(
+        in, e, stage == result.Stage(in, e, sum + k.margin) ? stage : result.Stage(in, e, ExactSum(p, e / step, y, e % step)));
+  };
+
+  const __m128d margin = _mm_set1_pd(k.margin);
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    const int* o = offsets;
+    for (size_t g = 0; g < k.groups.size(); ++g) {
+      __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+      for (int l = 0; l < k.groups[g].loads; ++l) {
+          const int32_t* s = sums + *o++ + e;
+          lo = _mm_add_epi32(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+          hi = _mm_add_epi32(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)));
+        }
+      if (static_cast<int>(g) == k.anchorGroup) {
+        __m128i a, b;
+        Widen8To32(in + e, &a, &b);
+        lo = _mm_sub_epi32(lo, a);
+        hi = _mm_sub_epi32(hi, b);
+      }
+      const __m128d w = _mm_set1_pd(k.groups[g].weight);
+      acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(_mm_cvtepi32_pd(lo), w));
+      acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0x0E)), w));
+      acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(_mm_cvtepi32_pd(hi), w));
+      acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0x0E)), w));
+    }
+    if (k.anchorWeight != 0.0) {
+      __m128d samples[4];
+      Widen8(in + e, samples);
+      const __m128d w = _mm_set1_pd(k.anchorWeight);
+      for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
+    }
+    __m128d low[4], high[4];
+    for (int j = 0; j < 4; ++j) {
+      low[j] = _mm_sub_pd(acc[j], margin);
+      high[j] = _mm_add_pd(acc[j], margin);
+    }
+    __m128i stages[4], highStages[4];
     result.Stage8(in, e, low, stages);
     result.Stage8(in, e, high, highStages);
     result.Final8(in, outRow, e, stages);
