@@ -36,7 +36,7 @@ inline void Widen8To32(const uint16_t* s, __m128i* lo, __m128i* hi) {
 class ConvolutionPlan {
 public:
   // A null or empty kernel responds 0 (no taps). largestSample bounds the
-  // values the samples can take (255, or 65535 for 16-bit images).
+  // values the samples can take (255, or the largest of a 16-bit image).
   bool Make(const CKIPConvolutionKernel* kernel, double largestSample) {
     m_dense.rows = m_dense.columns = 1;
     if (!kernel || !kernel->HasCoefficients()) return true;
@@ -66,7 +66,7 @@ public:
     if (m_grouped) {
       const size_t pointers = static_cast<size_t>(m_symmetric.rows) * sizeof(void*);
       const size_t offsets = m_symmetric.Additions() * sizeof(int);
-      return pointers + offsets + m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) + 64;
+      return pointers + offsets + m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) + 128;
     }
     if (!m_separable) return m_dense.ScratchBytes(step);
     const size_t pointers = static_cast<size_t>(m_split.rows + m_split.corrections.size()) * sizeof(void*);
@@ -83,7 +83,10 @@ public:
   template <class T>
   void Row(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow, const ConvolutionResult<T>& result) const {
     if (m_grouped) {
-      GroupedRow(p, y, scratch, in, outRow, result);
+      if (m_symmetric.shortSums)
+        GroupedRow<T, uint16_t>(p, y, scratch, in, outRow, result);
+      else
+        GroupedRow<T, int32_t>(p, y, scratch, in, outRow, result);
       return;
     }
     if (!m_separable) {
@@ -114,13 +117,13 @@ private:
   }
   // Elements of one row class's sums, with the columns beyond both edges.
   size_t GroupedPitch(int width, int step) const {
-    return (static_cast<size_t>(width + m_symmetric.columns) * step + 3) & ~size_t{3};
+    return (static_cast<size_t>(width + m_symmetric.columns) * step + 7) & ~size_t{7};
   }
 
   template <class T>
   void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                     const ConvolutionResult<T>& result) const;
-  template <class T>
+  template <class T, class Sum>
   void GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                   const ConvolutionResult<T>& result) const;
   void SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in, uint8_t* outRow,
@@ -510,10 +513,44 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
   for (; e < elements; ++e) scalar(e);
 }
 
+// Eight elements in 16-bit lanes.
+inline __m128i Load8As16(const uint8_t* s) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), _mm_setzero_si128());
+}
+inline __m128i Load8As16(const uint16_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+
+// Eight group sums of samples as two vectors of four 32-bit integers.
+inline void LoadSums(const int32_t* s, __m128i* lo, __m128i* hi) {
+  *lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  *hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+}
+
+// The sums of a row class for eight elements e .. e + 7 from the rows of its
+// samples; 16-bit sums wrap, which the group sums, all below 2^16, undo.
+template <class T>
+inline void AddRows(const T* const* rows, size_t count, int e, int32_t* out) {
+  __m128i lo, hi;
+  Widen8To32(rows[0] + e, &lo, &hi);
+  for (size_t r = 1; r < count; ++r) {
+    __m128i a, b;
+    Widen8To32(rows[r] + e, &a, &b);
+    lo = _mm_add_epi32(lo, a);
+    hi = _mm_add_epi32(hi, b);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + e), lo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + e + 4), hi);
+}
+template <class T>
+inline void AddRows(const T* const* rows, size_t count, int e, uint16_t* out) {
+  __m128i sum = Load8As16(rows[0] + e);
+  for (size_t r = 1; r < count; ++r) sum = _mm_add_epi16(sum, Load8As16(rows[r] + e));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + e), sum);
+}
+
 // The grouped sums of memory row y: the samples of each row class added
 // per element, then per group the sums of its classes' columns, each group
-// sum exact in 32 bits before its one product.
-template <class T>
+// sum exact in integers before its one product.
+template <class T, class Sum>
 void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                                  const ConvolutionResult<T>& result) const {
   const SymmetricKernel& k = m_symmetric;
@@ -522,30 +559,18 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
   const size_t pitch = GroupedPitch(p.width, step);
   const T** rows = static_cast<const T**>(scratch);
   int* offsets = reinterpret_cast<int*>(rows + k.rows);
-  int32_t* sums = reinterpret_cast<int32_t*>(
-      (reinterpret_cast<uintptr_t>(offsets + k.Additions()) + 15) & ~uintptr_t{15});
+  Sum* sums = reinterpret_cast<Sum*>((reinterpret_cast<uintptr_t>(offsets + k.Additions()) + 15) & ~uintptr_t{15});
 
   for (size_t i = 0; i < k.rowClasses.size(); ++i) {
     const std::vector<int>& members = k.rowClasses[i];
     for (size_t r = 0; r < members.size(); ++r) rows[r] = p.Row(ClampIndex(y + members[r], p.height - 1));
-    int32_t* v = sums + i * pitch + static_cast<ptrdiff_t>(left) * step;
+    Sum* v = sums + i * pitch + static_cast<ptrdiff_t>(left) * step;
     int e = 0;
-    for (; e + 8 <= elements; e += 8) {
-      __m128i lo, hi;
-      Widen8To32(rows[0] + e, &lo, &hi);
-      for (size_t r = 1; r < members.size(); ++r) {
-        __m128i a, b;
-        Widen8To32(rows[r] + e, &a, &b);
-        lo = _mm_add_epi32(lo, a);
-        hi = _mm_add_epi32(hi, b);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(v + e), lo);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(v + e + 4), hi);
-    }
+    for (; e + 8 <= elements; e += 8) AddRows(rows, members.size(), e, v);
     for (; e < elements; ++e) {
-      int32_t sum = 0;
+      uint32_t sum = 0;
       for (size_t r = 0; r < members.size(); ++r) sum += rows[r][e];
-      v[e] = sum;
+      v[e] = static_cast<Sum>(sum);
     }
     // Columns outside the image repeat the edge pixels.
     for (int c = 1; c <= left; ++c)
@@ -563,9 +588,9 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
     double sum = 0.0;
     const int* o = offsets;
     for (size_t g = 0; g < k.groups.size(); ++g) {
-      int32_t group = 0;
-      for (int l = 0; l < k.groups[g].loads; ++l) group += sums[*o++ + e];
-      if (static_cast<int>(g) == k.anchorGroup) group -= in[e];
+      Sum group = 0;
+      for (int l = 0; l < k.groups[g].loads; ++l) group = static_cast<Sum>(group + sums[*o++ + e]);
+      if (static_cast<int>(g) == k.anchorGroup) group = static_cast<Sum>(group - in[e]);
       sum += static_cast<double>(group) * k.groups[g].weight;
     }
     return sum + static_cast<double>(in[e]) * k.anchorWeight;
@@ -573,27 +598,41 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
   auto scalar = [&](int e) {
     const double sum = grouped(e);
     const int stage = result.Stage(in, e, sum - k.margin);
-    outRow[e] = result.Final(
-        in, e, stage == result.Stage(in, e, sum + k.margin) ? stage : result.Stage(in, e, ExactSum(p, e / step, y, e % step)));
+    outRow[e] = result.Final(in, e,
+                             stage == result.Stage(in, e, sum + k.margin)
+                                 ? stage
+                                 : result.Stage(in, e, ExactSum(p, e / step, y, e % step)));
   };
 
   const __m128d margin = _mm_set1_pd(k.margin);
+  const __m128i zero = _mm_setzero_si128();
   int e = 0;
   for (; e + 8 <= elements; e += 8) {
     __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
     const int* o = offsets;
     for (size_t g = 0; g < k.groups.size(); ++g) {
-      __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
-      for (int l = 0; l < k.groups[g].loads; ++l) {
-          const int32_t* s = sums + *o++ + e;
-          lo = _mm_add_epi32(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-          hi = _mm_add_epi32(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)));
+      __m128i lo, hi;
+      if constexpr (sizeof(Sum) == 2) {
+        __m128i sum = zero;
+        for (int l = 0; l < k.groups[g].loads; ++l)
+          sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + *o++ + e)));
+        if (static_cast<int>(g) == k.anchorGroup) sum = _mm_sub_epi16(sum, Load8As16(in + e));
+        lo = _mm_unpacklo_epi16(sum, zero);
+        hi = _mm_unpackhi_epi16(sum, zero);
+      } else {
+        lo = hi = zero;
+        for (int l = 0; l < k.groups[g].loads; ++l) {
+          __m128i a, b;
+          LoadSums(sums + *o++ + e, &a, &b);
+          lo = _mm_add_epi32(lo, a);
+          hi = _mm_add_epi32(hi, b);
         }
-      if (static_cast<int>(g) == k.anchorGroup) {
-        __m128i a, b;
-        Widen8To32(in + e, &a, &b);
-        lo = _mm_sub_epi32(lo, a);
-        hi = _mm_sub_epi32(hi, b);
+        if (static_cast<int>(g) == k.anchorGroup) {
+          __m128i a, b;
+          Widen8To32(in + e, &a, &b);
+          lo = _mm_sub_epi32(lo, a);
+          hi = _mm_sub_epi32(hi, b);
+        }
       }
       const __m128d w = _mm_set1_pd(k.groups[g].weight);
       acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(_mm_cvtepi32_pd(lo), w));

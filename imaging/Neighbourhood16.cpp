@@ -158,7 +158,7 @@ CKIPImage16Bit* ConvolveImage16(const CKIPImage16Bit* source, const CKIPConvolut
                                 ImageProgressCallback progress) {
   if (!IsUsable(source)) return nullptr;
   kip::nbh::ConvolutionPlan plan;
-  if (!plan.Make(kernel, 65535.0)) return nullptr;
+  if (!plan.Make(kernel, LargestValue(*source))) return nullptr;
   return RunConvolution(source, plan, Conversion(*source, plan, false), progress);
 }
 
@@ -188,7 +188,7 @@ CKIPImage16Bit* SharpenImage16(const CKIPImage16Bit* source, UINT columns, UINT 
   CKIPConvolutionKernel kernel;
   if (!kernel.MakeSharpen(columns, rows, static_cast<double>(strength))) return nullptr;
   kip::nbh::ConvolutionPlan plan;
-  if (!plan.Make(&kernel, 65535.0)) return nullptr;
+  if (!plan.Make(&kernel, LargestValue(*source))) return nullptr;
   return RunConvolution(source, plan, Conversion(*source, plan, true), progress);
 }
 
@@ -210,7 +210,7 @@ CKIPImage16Bit* UnsharpMask16(const CKIPImage16Bit* source, double amount, UINT 
   // The blur and the difference run in one walk; the second run of
   // progress then only reports and polls.
   kip::nbh::ConvolutionPlan plan;
-  if (!plan.Make(&kernel, 65535.0)) return nullptr;
+  if (!plan.Make(&kernel, LargestValue(*source))) return nullptr;
   kip::nbh::ConvolutionResult<uint16_t> conversion = Conversion(*source, plan, false);
   conversion.unsharp = true;
   conversion.amount = amount;

@@ -1,5 +1,6 @@
 #include "imaging/SymmetricKernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -120,6 +121,14 @@ bool SymmetricKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
       group->loads += static_cast<int>(columnClasses[j].size());
       if (holdsAnchor && !alone) anchorGroup = static_cast<int>(group - groups.data());
     }
+
+  size_t largestGroup = 0;
+  for (const Group& g : groups) {
+    size_t cells = 0;
+    for (const auto& [i, j] : g.pairs) cells += rowClasses[i].size() * columnClasses[j].size();
+    largestGroup = std::max(largestGroup, cells);
+  }
+  shortSums = static_cast<double>(largestGroup) * largestSample <= 65535.0;
 
   // Row-major sum of the taps, and the grouped sum of the group products
   // and the anchor's: each a dot product, within gamma(terms) x the sum of

@@ -38,6 +38,8 @@ public:
   int anchorGroup = -1;
   double anchorWeight = 0.0;
   int rows = 0, columns = 0, anchorRow = 0, anchorColumn = 0;
+  // Whether every group sum stays below 2^16, for 16-bit lanes.
+  bool shortSums = false;
   // Bound on |grouped sum - row-major sum|, with room for the rounding of
   // sum - margin and sum + margin themselves.
   double margin = 0.0;
