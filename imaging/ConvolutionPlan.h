@@ -8,8 +8,10 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "imaging/NeighbourhoodCore.h"
@@ -44,6 +46,10 @@ public:
     try {
       m_separable = m_split.Make(*kernel, largestSample) && SavesWork();
       m_grouped = !m_separable && m_symmetric.Make(*kernel, largestSample) && GroupingSavesWork();
+      // Single precision where it leaves about one response in 256 to the
+      // row-major sum.
+      m_groupedFloat = m_grouped && m_symmetric.floatMargin >= 0.0 &&
+                       m_symmetric.floatMargin * std::fabs(m_dense.factor) < 1.0 / 512;
       // A flat window of an 8-bit image sits on a boundary whenever the
       // kernel keeps the level; its row-major sum depends on the level only.
       if ((m_separable || m_grouped) && largestSample <= 255.0)
@@ -83,7 +89,9 @@ public:
   template <class T>
   void Row(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow, const ConvolutionResult<T>& result) const {
     if (m_grouped) {
-      if (m_symmetric.shortSums)
+      if (m_groupedFloat)
+        GroupedRow<T, uint16_t, true>(p, y, scratch, in, outRow, result);
+      else if (m_symmetric.shortSums)
         GroupedRow<T, uint16_t>(p, y, scratch, in, outRow, result);
       else
         GroupedRow<T, int32_t>(p, y, scratch, in, outRow, result);
@@ -123,7 +131,7 @@ private:
   template <class T>
   void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                     const ConvolutionResult<T>& result) const;
-  template <class T, class Sum>
+  template <class T, class Sum, bool Float = false>
   void GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                   const ConvolutionResult<T>& result) const;
   void SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in, uint8_t* outRow,
@@ -198,6 +206,7 @@ private:
   SymmetricKernel m_symmetric;
   bool m_separable = false;
   bool m_grouped = false;
+  bool m_groupedFloat = false;
 };
 
 // The vertical pass of memory row y: values[e] = sum over the groups of
@@ -550,7 +559,7 @@ inline void AddRows(const T* const* rows, size_t count, int e, uint16_t* out) {
 // The grouped sums of memory row y: the samples of each row class added
 // per element, then per group the sums of its classes' columns, each group
 // sum exact in integers before its one product.
-template <class T, class Sum>
+template <class T, class Sum, bool Float>
 void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                                  const ConvolutionResult<T>& result) const {
   const SymmetricKernel& k = m_symmetric;
@@ -584,32 +593,56 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
       for (int dx : k.columnClasses[static_cast<size_t>(j)])
         offsets[n++] = static_cast<int>(static_cast<size_t>(i) * pitch) + (left + dx) * step;
 
+  using Real = std::conditional_t<Float, float, double>;
+  const double marginValue = Float ? k.floatMargin : k.margin;
   auto grouped = [&](int e) {
-    double sum = 0.0;
+    Real sum = 0;
     const int* o = offsets;
     for (size_t g = 0; g < k.groups.size(); ++g) {
       Sum group = 0;
       for (int l = 0; l < k.groups[g].loads; ++l) group = static_cast<Sum>(group + sums[*o++ + e]);
       if (static_cast<int>(g) == k.anchorGroup) group = static_cast<Sum>(group - in[e]);
-      sum += static_cast<double>(group) * k.groups[g].weight;
+      sum += static_cast<Real>(group) * static_cast<Real>(k.groups[g].weight);
     }
-    return sum + static_cast<double>(in[e]) * k.anchorWeight;
+    return static_cast<double>(sum + static_cast<Real>(in[e]) * static_cast<Real>(k.anchorWeight));
   };
   auto scalar = [&](int e) {
     const double sum = grouped(e);
-    const int stage = result.Stage(in, e, sum - k.margin);
+    const int stage = result.Stage(in, e, sum - marginValue);
     outRow[e] = result.Final(in, e,
-                             stage == result.Stage(in, e, sum + k.margin)
+                             stage == result.Stage(in, e, sum + marginValue)
                                  ? stage
                                  : result.Stage(in, e, ExactSum(p, e / step, y, e % step)));
   };
 
-  const __m128d margin = _mm_set1_pd(k.margin);
+  const __m128d margin = _mm_set1_pd(marginValue);
   const __m128i zero = _mm_setzero_si128();
   int e = 0;
   for (; e + 8 <= elements; e += 8) {
     __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
     const int* o = offsets;
+    if constexpr (Float) {
+      __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+      for (size_t g = 0; g < k.groups.size(); ++g) {
+        __m128i sum = zero;
+        for (int l = 0; l < k.groups[g].loads; ++l)
+          sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + *o++ + e)));
+        if (static_cast<int>(g) == k.anchorGroup) sum = _mm_sub_epi16(sum, Load8As16(in + e));
+        const __m128 w = _mm_set1_ps(static_cast<float>(k.groups[g].weight));
+        lo = _mm_add_ps(lo, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sum, zero)), w));
+        hi = _mm_add_ps(hi, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(sum, zero)), w));
+      }
+      if (k.anchorWeight != 0.0) {
+        const __m128i samples = Load8As16(in + e);
+        const __m128 w = _mm_set1_ps(static_cast<float>(k.anchorWeight));
+        lo = _mm_add_ps(lo, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(samples, zero)), w));
+        hi = _mm_add_ps(hi, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(samples, zero)), w));
+      }
+      acc[0] = _mm_cvtps_pd(lo);
+      acc[1] = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
+      acc[2] = _mm_cvtps_pd(hi);
+      acc[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
+    } else {
     for (size_t g = 0; g < k.groups.size(); ++g) {
       __m128i lo, hi;
       if constexpr (sizeof(Sum) == 2) {
@@ -645,6 +678,7 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
       Widen8(in + e, samples);
       const __m128d w = _mm_set1_pd(k.anchorWeight);
       for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
+    }
     }
     __m128d low[4], high[4];
     for (int j = 0; j < 4; ++j) {

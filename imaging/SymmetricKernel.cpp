@@ -137,6 +137,20 @@ bool SymmetricKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
   const double x = largestSample, terms = static_cast<double>(groups.size()) + 2.0;
   const double bound = (Gamma(taps + 1.0) + Gamma(terms)) * x * sumOfMagnitudes + 2.0 * (taps + terms) * 0x1p-1074;
   margin = 2.0 * bound + 4.0 * kUnit * (x * sumOfMagnitudes + bound) + 0x1p-1022;
+
+  // A weight rounded to float moves its products by unit_f of them, the
+  // products and sums in float then err by gamma_f(terms).
+  floatMargin = -1.0;
+  bool fits = shortSums;
+  for (const Group& g : groups)
+    if (std::fabs(g.weight) < 0x1p-100 || std::fabs(g.weight) > 0x1p100) fits = false;
+  if (anchorWeight != 0.0 && (std::fabs(anchorWeight) < 0x1p-100 || std::fabs(anchorWeight) > 0x1p100)) fits = false;
+  if (fits && x * sumOfMagnitudes < 0x1p100) {
+    const double unitF = 0x1p-24, gammaF = terms * unitF / (1.0 - terms * unitF);
+    const double boundF = Gamma(taps + 1.0) * x * sumOfMagnitudes +
+                          (unitF + gammaF * (1.0 + unitF)) * x * sumOfMagnitudes + 2.0 * (taps + terms) * 0x1p-149;
+    floatMargin = 2.0 * boundF + 4.0 * kUnit * (x * sumOfMagnitudes + boundF) + 0x1p-1022;
+  }
   return std::isfinite(margin);
 }
 

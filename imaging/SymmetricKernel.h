@@ -43,6 +43,10 @@ public:
   // Bound on |grouped sum - row-major sum|, with room for the rounding of
   // sum - margin and sum + margin themselves.
   double margin = 0.0;
+  // The same for products and sums in single precision, with the weights
+  // rounded to float; negative when a weight is outside float's normal
+  // range or the group sums need more than 16 bits.
+  double floatMargin = -1.0;
 
   // Additions of samples (or their sums) and products per response.
   size_t Additions() const;
