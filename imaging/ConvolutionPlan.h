@@ -1,8 +1,11 @@
 // How the convolution operations compute a row: the kernel's row-major sum
-// for small or non-separable kernels, else two passes (vertical factors on
-// integer sums of the samples, horizontal factors on the values they give;
-// in single precision for 8-bit samples) and the row-major sum only where
-// the two-pass value could convert differently (see SeparableKernel).
+// for small kernels; two passes for a product of a column and a row
+// (vertical factors on integer sums of the samples, horizontal factors on
+// the values they give; in single precision for 8-bit samples); for a
+// kernel that only repeats under mirror images, one product per distinct
+// weight on integer sums of its samples (see SymmetricKernel). The fast
+// sums fall back on the row-major sum wherever they could convert
+// differently.
 #pragma once
 
 #include <emmintrin.h>
@@ -643,42 +646,42 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
       acc[2] = _mm_cvtps_pd(hi);
       acc[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
     } else {
-    for (size_t g = 0; g < k.groups.size(); ++g) {
-      __m128i lo, hi;
-      if constexpr (sizeof(Sum) == 2) {
-        __m128i sum = zero;
-        for (int l = 0; l < k.groups[g].loads; ++l)
-          sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + *o++ + e)));
-        if (static_cast<int>(g) == k.anchorGroup) sum = _mm_sub_epi16(sum, Load8As16(in + e));
-        lo = _mm_unpacklo_epi16(sum, zero);
-        hi = _mm_unpackhi_epi16(sum, zero);
-      } else {
-        lo = hi = zero;
-        for (int l = 0; l < k.groups[g].loads; ++l) {
-          __m128i a, b;
-          LoadSums(sums + *o++ + e, &a, &b);
-          lo = _mm_add_epi32(lo, a);
-          hi = _mm_add_epi32(hi, b);
+      for (size_t g = 0; g < k.groups.size(); ++g) {
+        __m128i lo, hi;
+        if constexpr (sizeof(Sum) == 2) {
+          __m128i sum = zero;
+          for (int l = 0; l < k.groups[g].loads; ++l)
+            sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + *o++ + e)));
+          if (static_cast<int>(g) == k.anchorGroup) sum = _mm_sub_epi16(sum, Load8As16(in + e));
+          lo = _mm_unpacklo_epi16(sum, zero);
+          hi = _mm_unpackhi_epi16(sum, zero);
+        } else {
+          lo = hi = zero;
+          for (int l = 0; l < k.groups[g].loads; ++l) {
+            __m128i a, b;
+            LoadSums(sums + *o++ + e, &a, &b);
+            lo = _mm_add_epi32(lo, a);
+            hi = _mm_add_epi32(hi, b);
+          }
+          if (static_cast<int>(g) == k.anchorGroup) {
+            __m128i a, b;
+            Widen8To32(in + e, &a, &b);
+            lo = _mm_sub_epi32(lo, a);
+            hi = _mm_sub_epi32(hi, b);
+          }
         }
-        if (static_cast<int>(g) == k.anchorGroup) {
-          __m128i a, b;
-          Widen8To32(in + e, &a, &b);
-          lo = _mm_sub_epi32(lo, a);
-          hi = _mm_sub_epi32(hi, b);
-        }
+        const __m128d w = _mm_set1_pd(k.groups[g].weight);
+        acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(_mm_cvtepi32_pd(lo), w));
+        acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0x0E)), w));
+        acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(_mm_cvtepi32_pd(hi), w));
+        acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0x0E)), w));
       }
-      const __m128d w = _mm_set1_pd(k.groups[g].weight);
-      acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(_mm_cvtepi32_pd(lo), w));
-      acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0x0E)), w));
-      acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(_mm_cvtepi32_pd(hi), w));
-      acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0x0E)), w));
-    }
-    if (k.anchorWeight != 0.0) {
-      __m128d samples[4];
-      Widen8(in + e, samples);
-      const __m128d w = _mm_set1_pd(k.anchorWeight);
-      for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
-    }
+      if (k.anchorWeight != 0.0) {
+        __m128d samples[4];
+        Widen8(in + e, samples);
+        const __m128d w = _mm_set1_pd(k.anchorWeight);
+        for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
+      }
     }
     __m128d low[4], high[4];
     for (int j = 0; j < 4; ++j) {
