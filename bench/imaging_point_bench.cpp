@@ -1,7 +1,7 @@
-// Point operations, resizing and pasting on a synthetic 2,000 x 2,500 12-bit
-// plate (gradients, noise, bright spikes) and on its 8-bit grey and 24-bit
-// forms, each at the filter chain's default parameters, next to one memcpy
-// of the same pixels into a new block measured in the same run:
+// Point operations on a synthetic 2,000 x 2,500 12-bit plate (gradients,
+// noise, bright spikes) and on its 8-bit grey and 24-bit forms, each at the
+// filter chain's default parameters, next to one memcpy of the same pixels
+// into a new block measured in the same run:
 // "<name with its parameters> <median ms> <copy ms>".
 #include <windows.h>
 
@@ -14,21 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "BenchPlate.h"
 #include "BenchTiming.h"
-#include "imaging/ColorTables.h"
 #include "imaging/KIPImage.h"
 #include "imaging/KIPImage16Bit.h"
 #include "imaging/PointOperations.h"
 #include "imaging/PointOperations16.h"
 #include "imaging/PointOperationsPalette.h"
-#include "imaging/ResizeAndPaste.h"
 
 namespace {
 
 using bench::NowMs;
 using bench::Median;
 
-constexpr UINT kWidth = 2000, kHeight = 2500;
+constexpr UINT kWidth = bench::kPlateWidth, kHeight = bench::kPlateHeight;
 constexpr int kRuns = 15;
 constexpr COLORREF kNoKey = 0xFFFFFFFF;
 
@@ -42,53 +41,7 @@ void Report(const std::string& name, double ms, double copyMs) {
   std::printf("imaging_point %s %.3f %.3f\n", name.c_str(), ms, copyMs);
 }
 
-// A 12-bit plate: a diagonal gradient with a vignette, noise, and spikes of
-// full-scale pixels, with a white border for the trim.
-void FillPlate(CKIPImage16Bit& plate) {
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed ^= seed << 13;
-    seed ^= seed >> 17;
-    seed ^= seed << 5;
-    return seed;
-  };
-  for (UINT r = 0; r < kHeight; ++r) {
-    uint16_t* row = plate.GetRow(r);
-    for (UINT x = 0; x < kWidth; ++x) {
-      const double dx = (x - kWidth / 2.0) / kWidth, dy = (r - kHeight / 2.0) / kHeight;
-      double v = 600.0 + 2400.0 * (x + r) / (kWidth + kHeight) - 1500.0 * (dx * dx + dy * dy);
-      v += static_cast<int>(next() % 241) - 120;
-      if (next() % 997 == 0) v = 4095;
-      if (x < 40 || r < 40 || x >= kWidth - 40 || r >= kHeight - 40) v = 4095;
-      row[x] = static_cast<uint16_t>(std::clamp(v, 0.0, 4095.0));
-    }
-  }
-}
-
 using Image8Ptr = std::unique_ptr<CKIPImage>;
-
-Image8Ptr GreyForm(const CKIPImage16Bit& plate) {
-  Image8Ptr image(new CKIPImage);
-  image->SetPalette(256, NewGrayRampPalette());
-  image->Create("bench", kWidth, kHeight, 300, 300, 8);
-  for (UINT r = 0; r < kHeight; ++r)
-    for (UINT x = 0; x < kWidth; ++x) image->GetMemoryRow(r)[x] = static_cast<BYTE>(plate.GetRow(r)[x] >> 4);
-  return image;
-}
-
-Image8Ptr ColourForm(const CKIPImage& grey) {
-  Image8Ptr image(new CKIPImage);
-  image->Create("bench", kWidth, kHeight, 300, 300, 24);
-  for (UINT r = 0; r < kHeight; ++r)
-    for (UINT x = 0; x < kWidth; ++x) {
-      const BYTE v = grey.GetMemoryRow(r)[x];
-      BYTE* p = image->GetMemoryRow(r) + 3 * x;
-      p[0] = v;
-      p[1] = static_cast<BYTE>(v ^ (x & 3));
-      p[2] = static_cast<BYTE>(v ^ (r & 3));
-    }
-  return image;
-}
 
 void Bench8(const CKIPImage& image, const char* form) {
   const double copy = CopyTime(image.GetBits(), image.GetImageSize());
@@ -117,11 +70,6 @@ void Bench8(const CKIPImage& image, const char* form) {
              return nullptr;
            }, [](void*) {}), copy);
   }
-  op("ResizeImageByScale 1.0", [s] { return ResizeImageByScale(s, 1.0, kNoKey, nullptr); });
-  op("ResizeImageByScale 0.5", [s] { return ResizeImageByScale(s, 0.5, kNoKey, nullptr); });
-  op("ResizeImageByScale 2.0", [s] { return ResizeImageByScale(s, 2.0, kNoKey, nullptr); });
-  op("ResizeImageToFit 200 200", [s] { return ResizeImageToFit(s, 200, 200, nullptr); });
-  op("ResizeImage paste", [s] { return ResizeImage(s, false, kWidth, kHeight, 300, 300, kNoKey, nullptr); });
 }
 
 void Bench16(const CKIPImage16Bit& plate) {
@@ -141,10 +89,6 @@ void Bench16(const CKIPImage16Bit& plate) {
   op("AdjustBrightnessContrast16 20 -10", [s] { return AdjustBrightnessContrast16(s, 20, -10, nullptr); });
   op("DynamicLighten16 5", [s] { return DynamicLighten16(s, 5, nullptr); });
   op("DynamicDarken16 5", [s] { return DynamicDarken16(s, 5, nullptr); });
-  op("ResizeImage16ByScale 1.0", [s] { return ResizeImage16ByScale(s, 1.0, nullptr); });
-  op("ResizeImage16ByScale 0.5", [s] { return ResizeImage16ByScale(s, 0.5, nullptr); });
-  op("ResizeImage16ByScale 2.0", [s] { return ResizeImage16ByScale(s, 2.0, nullptr); });
-  op("ResizeImage16 paste", [s] { return ResizeImage16(s, false, kWidth, kHeight, 300, 300, nullptr); });
 }
 
 }  // namespace
@@ -152,9 +96,9 @@ void Bench16(const CKIPImage16Bit& plate) {
 int main() {
   CKIPImage16Bit plate;
   plate.Create(kWidth, kHeight, kWidth, 12, 300, 300);
-  FillPlate(plate);
-  Image8Ptr grey = GreyForm(plate);
-  Image8Ptr colour = ColourForm(*grey);
+  bench::FillPlate(plate);
+  Image8Ptr grey = bench::GreyForm(plate);
+  Image8Ptr colour = bench::ColourForm(*grey);
   Bench16(plate);
   Bench8(*grey, "8-bit");
   Bench8(*colour, "24-bit");

@@ -12,7 +12,8 @@ JOBS=$(nproc)
 say() { printf '%s\n' "$*" >&2; }
 fail() { say "error: $*"; exit 1; }
 
-# Debian packages the build and the tests need, with a command that proves each.
+# Debian packages the build and the tests need, with a command or a path (a
+# pattern is allowed) that proves each.
 REQUIRED_PACKAGES=(
   "g++-mingw-w64-i686-posix:i686-w64-mingw32-g++-posix"
   "wine:wine"
@@ -32,7 +33,7 @@ missing_packages() {
     pkg=${entry%:*}
     probe=${entry##*:}
     if [[ $probe == /* ]]; then
-      [[ -e $probe ]] || printf '%s ' "$pkg"
+      compgen -G "$probe" >/dev/null || printf '%s ' "$pkg"
     else
       command -v "$probe" >/dev/null 2>&1 || printf '%s ' "$pkg"
     fi

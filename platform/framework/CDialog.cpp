@@ -101,7 +101,13 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::EndDialog(int result) {
   m_nModalResult = result;
-  if (m_inModalLoop) EndModalLoop(result);
+  // The layer's own loop ends by itself: the system's EndDialog would enable
+  // the owner (Wine does for modeless dialogs too), which whoever runs the
+  // loop may have found disabled and must leave so.
+  if (m_inModalLoop) {
+    EndModalLoop(result);
+    return;
+  }
   if (m_hWnd) ::EndDialog(m_hWnd, result);
 }
 

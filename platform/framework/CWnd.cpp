@@ -137,11 +137,14 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int w, int h,
                     HWND parent, HMENU idOrMenu, LPVOID createParam) {
   if (m_hWnd) return FALSE;
+  CREATESTRUCTA cs{createParam, AfxGetInstanceHandle(), idOrMenu, parent, h, w, y, x,
+                   static_cast<LONG>(style), windowName, className, exStyle};
+  if (!PreCreateWindow(cs)) return FALSE;
   HWND window;
   {
     afx::CreateHookScope hook(this);
-    window = CreateWindowExA(exStyle, className, windowName, style, x, y, w, h, parent, idOrMenu,
-                             AfxGetInstanceHandle(), createParam);
+    window = CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
+                             cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   }
   if (!window) {
     // Refused in WM_NCCREATE or WM_CREATE: the window is gone, so is the link.

@@ -63,6 +63,9 @@ public:
   BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int w, int h,
                 HWND parent, HMENU idOrMenu, LPVOID createParam = nullptr);
   virtual BOOL DestroyWindow();
+  // Before the window is made: a class may change what it is made with;
+  // FALSE makes no window.
+  virtual BOOL PreCreateWindow(CREATESTRUCTA&) { return TRUE; }
   // An ActiveX control by class identifier (CoCreateInstance), activated in
   // place in a child window of parent that this object then is; its events
   // go to parent's OnControlEvent. FALSE, with nothing left, when the control

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -150,6 +151,8 @@ CKIPImage* RefResize(const CKIPImage* src, uint32_t dw, uint32_t dh, COLORREF ke
   return dst;
 }
 
+Image16Ptr RefResample16(const CKIPImage16Bit* src, uint32_t dw, uint32_t dh);
+
 class ResizeAndPaste : public ::testing::Test {
 protected:
   void SetUp() override { kip::SetAbortPollInterval(0); }
@@ -184,6 +187,87 @@ TEST_F(ResizeAndPaste, ResamplingMatchesTheRunningSumWalk) {
             ASSERT_TRUE(pointfx::SameMemory(*source, *before));
           }
   }
+}
+
+// Colour keys planted in every seventh pixel, as the bytes of the first
+// pass's samples (blue, green, red; one-channel sources carry white in the
+// other two): a 24-bit source meets them in both passes, a grey one in the
+// second where whole runs of them survive the first.
+COLORREF PlantKey(CKIPImage& image) {
+  const bool colour = image.GetBitsPerPixel() == 24;
+  for (UINT r = 0; r < image.GetHeight(); ++r)
+    for (UINT x = 0; x < image.GetWidth(); ++x)
+      if ((x + 3 * r) % 7 == 0 || (colour ? false : (x / 4 + r / 3) % 5 == 0)) {
+        BYTE* p = image.GetMemoryRow(r) + (colour ? 3 * x : x);
+        p[0] = 0x30;
+        if (colour) p[1] = 0x20, p[2] = 0x10;
+      }
+  return colour ? RGB(0x10, 0x20, 0x30) : RGB(0xFF, 0xFF, 0x30);
+}
+
+// Sizes that leave a lone last row, lines of one or two samples, sizes equal
+// in one direction or both (row padding included), on one, four and all
+// processors, with and without a key, against the walk.
+TEST_F(ResizeAndPaste, ResamplingMatchesTheWalkOnEveryProcessorCount) {
+  const UINT cases[][4] = {{63, 37, 127, 75}, {63, 37, 31, 18}, {63, 37, 63, 80}, {63, 37, 20, 37},
+                           {63, 37, 63, 37},  {1, 9, 5, 4},     {9, 1, 4, 5},     {64, 2, 3, 7},
+                           {2, 64, 7, 3},     {40, 30, 1, 1},   {5, 4, 300, 2}};
+  for (unsigned processors : {1u, 4u, 0u}) {
+    kip::SetParallelProcessorCount(processors);
+    for (Kind kind : pointfx::kAllKinds)
+      for (const auto& c : cases)
+        for (bool keyed : {false, true}) {
+          if (keyed && kind != Kind::TrueColour && kind != Kind::Grey) continue;
+          ImagePtr source = pointfx::MakeRandomImage(c[0], c[1], kind, c[0] + 7 * c[1]);
+          const COLORREF key = keyed ? PlantKey(*source) : kNoKey;
+          SCOPED_TRACE(testing::Message() << pointfx::KindName(kind) << " " << c[0] << "x" << c[1] << " to " << c[2]
+                                          << "x" << c[3] << " key " << key << " on " << processors);
+          ImagePtr result(ResizeImage(source.get(), true, c[2], c[3], 77, 88, key, nullptr));
+          ImagePtr expected(RefResize(source.get(), c[2], c[3], key));
+          ASSERT_TRUE(result);
+          ASSERT_TRUE(pointfx::SameMemory(*result, *expected));
+          ASSERT_TRUE(pointfx::SamePalette(*result, *expected));
+        }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "16-bit " << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " on "
+                                      << processors);
+      Image16Ptr source = pointfx::MakeRandom16(c[0], c[1], c[0] + 3, 12, c[0] + 7 * c[1], true);
+      Image16Ptr result(ResizeImage16(source.get(), true, c[2], c[3], 1, 1, nullptr));
+      ASSERT_TRUE(result);
+      ASSERT_TRUE(pointfx::SameValues16(*result, *RefResample16(source.get(), c[2], c[3])));
+    }
+  }
+}
+
+// Filling an existing image writes its pixels only: the padding of a grey
+// destination stays as it was, a 24-bit one's is white as before, and the
+// values past a 16-bit destination's width stay.
+TEST_F(ResizeAndPaste, ResamplingIntoAnImageKeepsItsPadding) {
+  ImagePtr grey = pointfx::MakeRandomImage(9, 6, Kind::Grey, 4);
+  ImagePtr greyDst = pointfx::MakeRandomImage(13, 5, Kind::Grey, 5);
+  for (UINT r = 0; r < 5; ++r) std::memset(greyDst->GetMemoryRow(r) + 13, 0x5A, greyDst->GetRowPadding());
+  ASSERT_TRUE(ResampleImage(grey.get(), greyDst.get(), kNoKey, nullptr));
+  ImagePtr expected(RefResize(grey.get(), 13, 5, kNoKey));
+  for (UINT r = 0; r < 5; ++r) {
+    EXPECT_EQ(std::memcmp(greyDst->GetMemoryRow(r), expected->GetMemoryRow(r), 13), 0) << r;
+    for (UINT i = 13; i < greyDst->GetStride(); ++i) EXPECT_EQ(greyDst->GetMemoryRow(r)[i], 0x5A) << r;
+  }
+  ImagePtr colour = pointfx::MakeRandomImage(9, 6, Kind::TrueColour, 4);
+  ImagePtr colourDst = pointfx::MakeRandomImage(7, 5, Kind::TrueColour, 5);
+  for (UINT r = 0; r < 5; ++r) std::memset(colourDst->GetMemoryRow(r) + 21, 0x5A, colourDst->GetRowPadding());
+  ASSERT_TRUE(ResampleImage(colour.get(), colourDst.get(), kNoKey, nullptr));
+  ImagePtr expectedColour(RefResize(colour.get(), 7, 5, kNoKey));
+  EXPECT_TRUE(pointfx::SameMemory(*colourDst, *expectedColour));
+
+  Image16Ptr source16 = pointfx::MakeRandom16(9, 6, 11, 12, 4, false);
+  Image16Ptr dst16 = pointfx::MakeRandom16(13, 5, 16, 12, 5, false);
+  Image16Ptr before(new CKIPImage16Bit(dst16.get(), true));
+  ASSERT_TRUE(ResampleImage16(source16.get(), dst16.get(), nullptr));
+  Image16Ptr expected16 = RefResample16(source16.get(), 13, 5);
+  for (UINT r = 0; r < 5; ++r)
+    for (UINT x = 0; x < 16; ++x)
+      ASSERT_EQ(*dst16->GetPixelPtr(x, r), x < 13 ? *expected16->GetPixelPtr(x, r) : *before->GetPixelPtr(x, r))
+          << x << "," << r;
 }
 
 ImagePtr GreyRow(std::initializer_list<BYTE> values) {
@@ -412,6 +496,26 @@ TEST_F(ResizeAndPaste, Resampling16MatchesTheWalk) {
   Image16Ptr b = pointfx::MakeRandom16(4, 4, 4, 10, 1, false);
   EXPECT_FALSE(ResampleImage16(a.get(), b.get(), nullptr));
   EXPECT_FALSE(PasteImage16(a.get(), b.get(), 0, 0, nullptr));
+}
+
+// A result large enough for several bands of rows, on one, four and all
+// processors: values up to 65535, a source stride past its width, and the
+// reports of all three passes in their order.
+TEST_F(ResizeAndPaste, LargeResampling16MatchesTheWalkAndReportsEveryStep) {
+  Image16Ptr source = pointfx::MakeRandom16(600, 2801, 603, 16, 9, false);
+  Image16Ptr expected = RefResample16(source.get(), 3000, 5603);
+  for (unsigned processors : {1u, 4u, 0u}) {
+    kip::SetParallelProcessorCount(processors);
+    g_progress.clear();
+    Image16Ptr result(ResizeImage16(source.get(), true, 3000, 5603, 1, 1, RecordProgress));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(pointfx::SameValues16(*result, *expected)) << processors;
+    ASSERT_EQ(g_progress.size(), 2801u + 3000u + 5603u);
+    EXPECT_DOUBLE_EQ(g_progress[2800], 2800 / (3.0 * 2801));
+    EXPECT_DOUBLE_EQ(g_progress[2801], 1 / 3.0);
+    EXPECT_DOUBLE_EQ(g_progress.back(), (5602 + 2 * 5603.0) / (3 * 5603.0));
+    EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end()));
+  }
 }
 
 // Buffer row 0 is the bottom of the picture: a picture offset moves rows
