@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/ControlAnimation.h"
+#include "controls/KCTRLPScrollBar.h"
 #include "support/BitmapDrawing.h"
 #include "support/KSPFonts.h"
 #include "support/NamedWindowClass.h"
@@ -445,17 +446,31 @@ void CKCTRLPGraphicButtonListCtrl::UpdateScrollBar() {
     m_scrollBar.reset();
   }
   if (!m_scrollBar) {
-    m_scrollBar = std::make_unique<CScrollBar>();
-    const DWORD style = WS_CHILD | WS_VISIBLE | (m_horizontal ? SBS_HORZ | SBS_BOTTOMALIGN : SBS_VERT | SBS_RIGHTALIGN);
-    if (!m_scrollBar->Create(style, docked, this, 1)) {
-      m_scrollBar.reset();
-      return;
-    }
+    if (!CreateScrollBar(docked)) return;
+  } else if (auto* expanding = dynamic_cast<CKCTRLPScrollBar*>(m_scrollBar.get())) {
+    expanding->Place();
   } else {
     m_scrollBar->MoveWindow(&docked);
   }
   m_scrollBar->SetScrollRange(0, std::max(LastScrollStep(), 1), FALSE);
   m_scrollBar->SetScrollPos(static_cast<int>(m_firstVisible));
+}
+
+bool CKCTRLPGraphicButtonListCtrl::CreateScrollBar(const CRect& docked) {
+  if (!m_plainScrollBar) {
+    // The system's scroll bar repeats its arrows by itself; the expanding one
+    // lies along the far edge from the end where the list starts.
+    auto expanding = std::make_unique<CKCTRLPScrollBar>();
+    const UINT anchor = m_horizontal ? CKCTRLPScrollBar::kBottomLeft : CKCTRLPScrollBar::kTopRight;
+    if (!expanding->Create(this, anchor, !m_horizontal)) return false;
+    m_scrollBar = std::move(expanding);
+    return true;
+  }
+  auto plain = std::make_unique<CScrollBar>();
+  const DWORD style = WS_CHILD | WS_VISIBLE | (m_horizontal ? SBS_HORZ | SBS_BOTTOMALIGN : SBS_VERT | SBS_RIGHTALIGN);
+  if (!plain->Create(style, docked, this, 1)) return false;
+  m_scrollBar = std::move(plain);
+  return true;
 }
 
 void CKCTRLPGraphicButtonListCtrl::ScrollTo(int first) {

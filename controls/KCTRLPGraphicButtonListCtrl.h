@@ -176,6 +176,8 @@ public:
   UINT m_gap = 5;
   LOGFONTA m_captionLogFont{};
   LOGFONTA m_helpLogFont{};
+  // 0: an expanding scroll bar in the far corner instead of a docked one.
+  BYTE m_plainScrollBar = 1;
   BYTE m_alwaysShowScrollBar = 0;
   BYTE m_neverShowScrollBar = 0;
   // Click notification.
@@ -214,6 +216,8 @@ private:
   int TotalExtent() const;
   int LastScrollStep() const;
   void UpdateScrollBar();
+  // The scroll bar of the chosen kind; false when no window could be made.
+  bool CreateScrollBar(const CRect& docked);
   void ScrollTo(int first);
 
   void Paint(CDC* dc);

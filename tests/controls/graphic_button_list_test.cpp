@@ -8,6 +8,7 @@
 #include "InMemoryDialog.h"
 #include "controls/ControlAnimation.h"
 #include "controls/KCTRLPGraphicButtonListCtrl.h"
+#include "controls/KCTRLPScrollBar.h"
 #include "resources/ControlResources.h"
 #include "resources/DialogResources.h"
 #include "uikit/UiKit.h"
@@ -312,6 +313,27 @@ TEST(GraphicButtonList, ScrollsByWheelAndScrollBarWithinTheEntries) {
   box.list.SetFaceColor(RGB(0xC0, 0xC0, 0xC0));
   box.CentreOf(box.list, 0);
   EXPECT_EQ(box.list.GetScrollBar(), nullptr);
+}
+
+TEST(GraphicButtonList, TheExpandingScrollBarOptionScrollsTheSameWay) {
+  ListDialog box(150);
+  for (UINT i = 0; i < 8; ++i) box.list.AddEntryById(600 + i, IDB_BUTTON_OK, "Entry", nullptr);
+  box.list.m_plainScrollBar = 0;
+  box.Create();
+  auto* bar = dynamic_cast<CKCTRLPScrollBar*>(box.list.GetScrollBar());
+  ASSERT_NE(bar, nullptr) << "the entries do not all fit, and the option asks for the expanding bar";
+  EXPECT_TRUE(bar->GetStyle() & SBS_VERT);
+  EXPECT_EQ(bar->m_anchor, CKCTRLPScrollBar::kTopRight);
+  EXPECT_FALSE(bar->IsExpanded());
+  EXPECT_EQ(uikit::RectInParent(*bar).right, 220) << "along the right edge";
+  uikit::SaveScreen(box.dialog, "expanding_bar");
+
+  box.list.SendMessage(WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar->m_hWnd));
+  EXPECT_EQ(box.list.GetFirstVisible(), 1);
+  EXPECT_EQ(bar->GetScrollPos(), 1);
+  uikit::Wheel(box.list, CPoint(50, 50), 1);
+  EXPECT_EQ(box.list.GetFirstVisible(), 0);
+  EXPECT_EQ(bar->GetScrollPos(), 0);
 }
 
 TEST(GraphicButtonList, DraggingBeyondAnEdgeScrollsOneEntryEachTick) {
