@@ -1,14 +1,15 @@
-// How often the control library's animations step: slide-out panels every
-// 10 ms, expanding scroll bars every 15 ms. Tests shorten both through one
-// scope.
+// How often the control library's animations and scrolls step: slide-out
+// panels every 10 ms, expanding scroll bars every 15 ms, a button list held
+// beyond its edge every 200 ms. Tests shorten all of them through one scope.
 #pragma once
 
 #include <cstdint>
 
 uint32_t SliderAnimationInterval();
 uint32_t ScrollBarAnimationInterval();
+uint32_t EdgeScrollInterval();
 
-// While it lives, both animations step every intervalMs.
+// While it lives, every animation and scroll steps every intervalMs.
 class ControlAnimationIntervalScope {
 public:
   explicit ControlAnimationIntervalScope(uint32_t intervalMs);
@@ -19,4 +20,5 @@ public:
 private:
   uint32_t m_previousSlider;
   uint32_t m_previousScrollBar;
+  uint32_t m_previousEdgeScroll;
 };

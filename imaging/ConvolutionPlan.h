@@ -1,19 +1,25 @@
 // How the convolution operations compute a row: the kernel's row-major sum
-// for small or non-separable kernels, else two passes (vertical factors on
-// integer sums of the samples, horizontal factors on the values they give;
-// in single precision for 8-bit samples) and the row-major sum only where
-// the two-pass value could convert differently (see SeparableKernel).
+// for small kernels; two passes for a product of a column and a row
+// (vertical factors on integer sums of the samples, horizontal factors on
+// the values they give; in single precision for 8-bit samples); for a
+// kernel that only repeats under mirror images, one product per distinct
+// weight on integer sums of its samples (see SymmetricKernel). The fast
+// sums fall back on the row-major sum wherever they could convert
+// differently.
 #pragma once
 
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "imaging/NeighbourhoodCore.h"
 #include "imaging/SeparableKernel.h"
+#include "imaging/SymmetricKernel.h"
 
 namespace kip::nbh {
 
@@ -35,31 +41,42 @@ inline void Widen8To32(const uint16_t* s, __m128i* lo, __m128i* hi) {
 class ConvolutionPlan {
 public:
   // A null or empty kernel responds 0 (no taps). largestSample bounds the
-  // values the samples can take (255, or 65535 for 16-bit images).
+  // values the samples can take (255, or the largest of a 16-bit image).
   bool Make(const CKIPConvolutionKernel* kernel, double largestSample) {
     m_dense.rows = m_dense.columns = 1;
     if (!kernel || !kernel->HasCoefficients()) return true;
     if (!m_dense.Make(*kernel)) return false;
     try {
       m_separable = m_split.Make(*kernel, largestSample) && SavesWork();
+      m_grouped = !m_separable && m_symmetric.Make(*kernel, largestSample) && GroupingSavesWork();
+      // Single precision where it leaves about one response in 256 to the
+      // row-major sum.
+      m_groupedFloat = m_grouped && m_symmetric.floatMargin >= 0.0 &&
+                       m_symmetric.floatMargin * std::fabs(m_dense.factor) < 1.0 / 512;
       // A flat window of an 8-bit image sits on a boundary whenever the
       // kernel keeps the level; its row-major sum depends on the level only.
-      if (m_separable && largestSample <= 255.0)
+      if ((m_separable || m_grouped) && largestSample <= 255.0)
         for (int level = 0; level <= 255; ++level) {
           double sum = 0.0;
           for (const Tap& tap : m_dense.taps) sum += static_cast<double>(level) * tap.k;
           m_flatSums.push_back(sum);
         }
     } catch (const std::bad_alloc&) {
-      m_separable = false;
+      m_separable = m_grouped = false;
     }
     return true;
   }
   const TapList& Dense() const { return m_dense; }
   bool IsSeparable() const { return m_separable; }
+  bool IsGrouped() const { return m_grouped; }
   double Factor() const { return m_dense.factor; }
 
   size_t ScratchBytes(int width, int step) const {
+    if (m_grouped) {
+      const size_t pointers = static_cast<size_t>(m_symmetric.rows) * sizeof(void*);
+      const size_t offsets = m_symmetric.Additions() * sizeof(int);
+      return pointers + offsets + m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) + 128;
+    }
     if (!m_separable) return m_dense.ScratchBytes(step);
     const size_t pointers = static_cast<size_t>(m_split.rows + m_split.corrections.size()) * sizeof(void*);
     const size_t values = (static_cast<size_t>(width) + m_split.columns + 8) * step * sizeof(double);
@@ -67,12 +84,22 @@ public:
   }
   // Work of one element, to size the bands of rows.
   uint64_t UnitsPerElement() const {
+    if (m_grouped) return m_symmetric.Additions() / 2 + 2 * m_symmetric.groups.size() + 2;
     if (!m_separable) return m_dense.taps.size() + 1;
     return static_cast<uint64_t>(m_split.rows + m_split.columns + m_split.corrections.size()) + 2;
   }
 
   template <class T>
   void Row(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow, const ConvolutionResult<T>& result) const {
+    if (m_grouped) {
+      if (m_groupedFloat)
+        GroupedRow<T, uint16_t, true>(p, y, scratch, in, outRow, result);
+      else if (m_symmetric.shortSums)
+        GroupedRow<T, uint16_t>(p, y, scratch, in, outRow, result);
+      else
+        GroupedRow<T, int32_t>(p, y, scratch, in, outRow, result);
+      return;
+    }
     if (!m_separable) {
       ConvolveRow(p, m_dense, y, scratch, in, outRow, result);
       return;
@@ -94,9 +121,22 @@ private:
     return m_dense.taps.size() > passes;
   }
 
+  // Integer sums four to a vector cost about a third of a dense tap each, a
+  // group's product about a tap.
+  bool GroupingSavesWork() const {
+    return 3 * m_dense.taps.size() > m_symmetric.Additions() + 4 * m_symmetric.groups.size() + 8;
+  }
+  // Elements of one row class's sums, with the columns beyond both edges.
+  size_t GroupedPitch(int width, int step) const {
+    return (static_cast<size_t>(width + m_symmetric.columns) * step + 7) & ~size_t{7};
+  }
+
   template <class T>
   void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                     const ConvolutionResult<T>& result) const;
+  template <class T, class Sum, bool Float = false>
+  void GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                  const ConvolutionResult<T>& result) const;
   void SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in, uint8_t* outRow,
                          const ConvolutionResult<uint8_t>& result) const;
 
@@ -166,7 +206,10 @@ private:
   TapList m_dense;
   std::vector<double> m_flatSums;
   SeparableKernel m_split;
+  SymmetricKernel m_symmetric;
   bool m_separable = false;
+  bool m_grouped = false;
+  bool m_groupedFloat = false;
 };
 
 // The vertical pass of memory row y: values[e] = sum over the groups of
@@ -469,6 +512,183 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
       high[j] = _mm_add_pd(acc[j], margin);
     }
     __m128i highStages[4];
+    result.Stage8(in, e, low, stages);
+    result.Stage8(in, e, high, highStages);
+    result.Final8(in, outRow, e, stages);
+    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
+                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
+    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
+                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
+    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+  }
+  for (; e < elements; ++e) scalar(e);
+}
+
+// Eight elements in 16-bit lanes.
+inline __m128i Load8As16(const uint8_t* s) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), _mm_setzero_si128());
+}
+inline __m128i Load8As16(const uint16_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+
+// Eight group sums of samples as two vectors of four 32-bit integers.
+inline void LoadSums(const int32_t* s, __m128i* lo, __m128i* hi) {
+  *lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  *hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+}
+
+// The sums of a row class for eight elements e .. e + 7 from the rows of its
+// samples; 16-bit sums wrap, which the group sums, all below 2^16, undo.
+template <class T>
+inline void AddRows(const T* const* rows, size_t count, int e, int32_t* out) {
+  __m128i lo, hi;
+  Widen8To32(rows[0] + e, &lo, &hi);
+  for (size_t r = 1; r < count; ++r) {
+    __m128i a, b;
+    Widen8To32(rows[r] + e, &a, &b);
+    lo = _mm_add_epi32(lo, a);
+    hi = _mm_add_epi32(hi, b);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + e), lo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + e + 4), hi);
+}
+template <class T>
+inline void AddRows(const T* const* rows, size_t count, int e, uint16_t* out) {
+  __m128i sum = Load8As16(rows[0] + e);
+  for (size_t r = 1; r < count; ++r) sum = _mm_add_epi16(sum, Load8As16(rows[r] + e));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + e), sum);
+}
+
+// The grouped sums of memory row y: the samples of each row class added
+// per element, then per group the sums of its classes' columns, each group
+// sum exact in integers before its one product.
+template <class T, class Sum, bool Float>
+void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                                 const ConvolutionResult<T>& result) const {
+  const SymmetricKernel& k = m_symmetric;
+  const int step = p.step, elements = p.width * step, lastColumn = p.width - 1;
+  const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
+  const size_t pitch = GroupedPitch(p.width, step);
+  const T** rows = static_cast<const T**>(scratch);
+  int* offsets = reinterpret_cast<int*>(rows + k.rows);
+  Sum* sums = reinterpret_cast<Sum*>((reinterpret_cast<uintptr_t>(offsets + k.Additions()) + 15) & ~uintptr_t{15});
+
+  for (size_t i = 0; i < k.rowClasses.size(); ++i) {
+    const std::vector<int>& members = k.rowClasses[i];
+    for (size_t r = 0; r < members.size(); ++r) rows[r] = p.Row(ClampIndex(y + members[r], p.height - 1));
+    Sum* v = sums + i * pitch + static_cast<ptrdiff_t>(left) * step;
+    int e = 0;
+    for (; e + 8 <= elements; e += 8) AddRows(rows, members.size(), e, v);
+    for (; e < elements; ++e) {
+      uint32_t sum = 0;
+      for (size_t r = 0; r < members.size(); ++r) sum += rows[r][e];
+      v[e] = static_cast<Sum>(sum);
+    }
+    // Columns outside the image repeat the edge pixels.
+    for (int c = 1; c <= left; ++c)
+      for (int ch = 0; ch < step; ++ch) v[-c * step + ch] = v[ch];
+    for (int c = 0; c < right; ++c)
+      for (int ch = 0; ch < step; ++ch) v[elements + c * step + ch] = v[lastColumn * step + ch];
+  }
+  int n = 0;
+  for (const SymmetricKernel::Group& g : k.groups)
+    for (const auto& [i, j] : g.pairs)
+      for (int dx : k.columnClasses[static_cast<size_t>(j)])
+        offsets[n++] = static_cast<int>(static_cast<size_t>(i) * pitch) + (left + dx) * step;
+
+  using Real = std::conditional_t<Float, float, double>;
+  const double marginValue = Float ? k.floatMargin : k.margin;
+  auto grouped = [&](int e) {
+    Real sum = 0;
+    const int* o = offsets;
+    for (size_t g = 0; g < k.groups.size(); ++g) {
+      Sum group = 0;
+      for (int l = 0; l < k.groups[g].loads; ++l) group = static_cast<Sum>(group + sums[*o++ + e]);
+      if (static_cast<int>(g) == k.anchorGroup) group = static_cast<Sum>(group - in[e]);
+      sum += static_cast<Real>(group) * static_cast<Real>(k.groups[g].weight);
+    }
+    return static_cast<double>(sum + static_cast<Real>(in[e]) * static_cast<Real>(k.anchorWeight));
+  };
+  auto scalar = [&](int e) {
+    const double sum = grouped(e);
+    const int stage = result.Stage(in, e, sum - marginValue);
+    outRow[e] = result.Final(in, e,
+                             stage == result.Stage(in, e, sum + marginValue)
+                                 ? stage
+                                 : result.Stage(in, e, ExactSum(p, e / step, y, e % step)));
+  };
+
+  const __m128d margin = _mm_set1_pd(marginValue);
+  const __m128i zero = _mm_setzero_si128();
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    const int* o = offsets;
+    if constexpr (Float) {
+      __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+      for (size_t g = 0; g < k.groups.size(); ++g) {
+        __m128i sum = zero;
+        for (int l = 0; l < k.groups[g].loads; ++l)
+          sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + *o++ + e)));
+        if (static_cast<int>(g) == k.anchorGroup) sum = _mm_sub_epi16(sum, Load8As16(in + e));
+        const __m128 w = _mm_set1_ps(static_cast<float>(k.groups[g].weight));
+        lo = _mm_add_ps(lo, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sum, zero)), w));
+        hi = _mm_add_ps(hi, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(sum, zero)), w));
+      }
+      if (k.anchorWeight != 0.0) {
+        const __m128i samples = Load8As16(in + e);
+        const __m128 w = _mm_set1_ps(static_cast<float>(k.anchorWeight));
+        lo = _mm_add_ps(lo, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(samples, zero)), w));
+        hi = _mm_add_ps(hi, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(samples, zero)), w));
+      }
+      acc[0] = _mm_cvtps_pd(lo);
+      acc[1] = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
+      acc[2] = _mm_cvtps_pd(hi);
+      acc[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
+    } else {
+      for (size_t g = 0; g < k.groups.size(); ++g) {
+        __m128i lo, hi;
+        if constexpr (sizeof(Sum) == 2) {
+          __m128i sum = zero;
+          for (int l = 0; l < k.groups[g].loads; ++l)
+            sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + *o++ + e)));
+          if (static_cast<int>(g) == k.anchorGroup) sum = _mm_sub_epi16(sum, Load8As16(in + e));
+          lo = _mm_unpacklo_epi16(sum, zero);
+          hi = _mm_unpackhi_epi16(sum, zero);
+        } else {
+          lo = hi = zero;
+          for (int l = 0; l < k.groups[g].loads; ++l) {
+            __m128i a, b;
+            LoadSums(sums + *o++ + e, &a, &b);
+            lo = _mm_add_epi32(lo, a);
+            hi = _mm_add_epi32(hi, b);
+          }
+          if (static_cast<int>(g) == k.anchorGroup) {
+            __m128i a, b;
+            Widen8To32(in + e, &a, &b);
+            lo = _mm_sub_epi32(lo, a);
+            hi = _mm_sub_epi32(hi, b);
+          }
+        }
+        const __m128d w = _mm_set1_pd(k.groups[g].weight);
+        acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(_mm_cvtepi32_pd(lo), w));
+        acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0x0E)), w));
+        acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(_mm_cvtepi32_pd(hi), w));
+        acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0x0E)), w));
+      }
+      if (k.anchorWeight != 0.0) {
+        __m128d samples[4];
+        Widen8(in + e, samples);
+        const __m128d w = _mm_set1_pd(k.anchorWeight);
+        for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
+      }
+    }
+    __m128d low[4], high[4];
+    for (int j = 0; j < 4; ++j) {
+      low[j] = _mm_sub_pd(acc[j], margin);
+      high[j] = _mm_add_pd(acc[j], margin);
+    }
+    __m128i stages[4], highStages[4];
     result.Stage8(in, e, low, stages);
     result.Stage8(in, e, high, highStages);
     result.Final8(in, outRow, e, stages);

@@ -56,6 +56,14 @@ uint32_t LargestValue(const CKIPImage16Bit& image) {
   return largest.load();
 }
 
+// What bounds the samples of a convolution's sums: the largest value
+// present, which keeps the margins of the fast sums narrow and their group
+// sums short; the 3 x 3 row-major sum needs no bound and skips the pass.
+double SampleBound(const CKIPImage16Bit& source, const CKIPConvolutionKernel* kernel) {
+  if (!kernel || uint64_t{kernel->GetRows()} * kernel->GetColumns() <= 9) return 65535.0;
+  return static_cast<double>(LargestValue(source));
+}
+
 CKIPImage16Bit* RunConvolution(const CKIPImage16Bit* source, const kip::nbh::ConvolutionPlan& plan,
                                const kip::nbh::ConvolutionResult<uint16_t>& conversion,
                                ImageProgressCallback progress) {
@@ -158,7 +166,7 @@ CKIPImage16Bit* ConvolveImage16(const CKIPImage16Bit* source, const CKIPConvolut
                                 ImageProgressCallback progress) {
   if (!IsUsable(source)) return nullptr;
   kip::nbh::ConvolutionPlan plan;
-  if (!plan.Make(kernel, 65535.0)) return nullptr;
+  if (!plan.Make(kernel, SampleBound(*source, kernel))) return nullptr;
   return RunConvolution(source, plan, Conversion(*source, plan, false), progress);
 }
 
@@ -188,7 +196,7 @@ CKIPImage16Bit* SharpenImage16(const CKIPImage16Bit* source, UINT columns, UINT 
   CKIPConvolutionKernel kernel;
   if (!kernel.MakeSharpen(columns, rows, static_cast<double>(strength))) return nullptr;
   kip::nbh::ConvolutionPlan plan;
-  if (!plan.Make(&kernel, 65535.0)) return nullptr;
+  if (!plan.Make(&kernel, SampleBound(*source, &kernel))) return nullptr;
   return RunConvolution(source, plan, Conversion(*source, plan, true), progress);
 }
 
@@ -210,7 +218,7 @@ CKIPImage16Bit* UnsharpMask16(const CKIPImage16Bit* source, double amount, UINT 
   // The blur and the difference run in one walk; the second run of
   // progress then only reports and polls.
   kip::nbh::ConvolutionPlan plan;
-  if (!plan.Make(&kernel, 65535.0)) return nullptr;
+  if (!plan.Make(&kernel, SampleBound(*source, &kernel))) return nullptr;
   kip::nbh::ConvolutionResult<uint16_t> conversion = Conversion(*source, plan, false);
   conversion.unsharp = true;
   conversion.amount = amount;

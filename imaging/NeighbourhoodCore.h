@@ -6,8 +6,8 @@
 // weighted sum here adds its products in kernel row-major order, starting
 // from 0, in double precision; the SIMD paths keep each lane's order, and
 // zero coefficients are skipped (adding +0 changes no sum that started at
-// +0). The two-pass kernels of ConvolutionPlan.h fall back on this order
-// wherever their own sums could convert differently.
+// +0). The two-pass and grouped kernels of ConvolutionPlan.h fall back on
+// this order wherever their own sums could convert differently.
 #pragma once
 
 #include <emmintrin.h>

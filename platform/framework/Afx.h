@@ -19,6 +19,7 @@
 #include "framework/CWaitCursor.h"
 #include "framework/CWnd.h"
 #include "framework/CommonControls.h"
+#include "framework/CPropertySheet.h"
 #include "framework/DataExchange.h"
 #include "framework/Controls.h"
 #include "framework/GdiObjects.h"

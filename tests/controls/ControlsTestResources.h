@@ -12,3 +12,10 @@
 #define IDC_BITMAP_BUTTON 1008
 #define IDC_LEFT_BITMAP_BUTTON 1009
 #define IDB_MISSING 999
+
+// Property sheet control: two pages.
+#define IDD_SHEET_PAGE_NAME 131
+#define IDD_SHEET_PAGE_FLAGS 132
+#define IDC_SHEET_NAME 1301
+#define IDC_SHEET_FLAG 1302
+#define IDC_SHEET_NOTE 1303

@@ -137,6 +137,20 @@ TEST_F(Neighbourhood16, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
           "unsharp", [&](const CKIPImage16Bit* s) { return UnsharpMask16(s, amount, size, size, nullptr); },
           [&](const RefPlane& p, UINT top) { return RefUnsharp(p, amount, size, size, true, top); });
   }
+  for (UINT size : {7u, 15u}) {
+    CKIPConvolutionKernel sharpen, spatial;
+    sharpen.MakeSharpen(size, size, 3);
+    spatial.MakeSharpenSpacial(size, size, 50);
+    kip::nbh::ConvolutionPlan plan;
+    ASSERT_TRUE(plan.Make(&sharpen, 65535.0));
+    EXPECT_TRUE(plan.IsGrouped());
+    CompareOnBoundaries(
+        "sharpen", [&](const CKIPImage16Bit* s) { return SharpenImage16Square(s, size, 3, nullptr); },
+        [&](const RefPlane& p, UINT top) { return RefConvolve(p, sharpen, true, true, top); });
+    CompareOnBoundaries(
+        "spatial", [&](const CKIPImage16Bit* s) { return SharpenSpacial16(s, size, 50, nullptr); },
+        [&](const RefPlane& p, UINT top) { return RefConvolve(p, spatial, false, true, top); });
+  }
   // Cells of 0.1 with factor 0.2: a patch of an odd level v responds v / 2,
   // half-way between two results, up to rounding.
   CKIPConvolutionKernel tenths;

@@ -191,6 +191,43 @@ TEST_F(Neighbourhood, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
           [&](const RefPlane& p) { return RefUnsharp(p, amount, size, size, false, 255); });
 }
 
+// Kernels whose cells repeat under mirror images of their rows and columns
+// but are no product of a column and a row.
+const KernelCase kGroupedKernels[] = {
+    {"sharpen 5 8", [](CKIPConvolutionKernel& k) { return k.MakeSharpen(5, 5, 8); }},
+    {"sharpen 7 3", [](CKIPConvolutionKernel& k) { return k.MakeSharpen(7, 7, 3); }},
+    {"sharpen 15 3", [](CKIPConvolutionKernel& k) { return k.MakeSharpen(15, 15, 3); }},
+    {"spatial 7 50", [](CKIPConvolutionKernel& k) { return k.MakeSharpenSpacial(7, 7, 50); }},
+    {"spatial 15 100", [](CKIPConvolutionKernel& k) { return k.MakeSharpenSpacial(15, 15, 100); }},
+    // About the anchor, which keeps a cell of its own.
+    {"reciprocal 7x5",
+     [](CKIPConvolutionKernel& k) {
+       if (!k.Allocate(7, 5)) return false;
+       for (int r = 0; r < 5; ++r)
+         for (int c = 0; c < 7; ++c) k.SetCoefficient(c, r, 1.0 / (1.0 + (c - 3) * (c - 3) + 0.5 * (r - 2) * (r - 2)));
+       k.SetFactor(1.0 / k.Sum());
+       return true;
+     }},
+};
+
+TEST_F(Neighbourhood, GroupedKernelsEqualTheirFormula) {
+  for (const KernelCase& kc : kGroupedKernels) {
+    CKIPConvolutionKernel kernel;
+    ASSERT_TRUE(kc.build(kernel));
+    kip::nbh::ConvolutionPlan plan;
+    ASSERT_TRUE(plan.Make(&kernel, 255.0));
+    EXPECT_TRUE(plan.IsGrouped()) << kc.name;
+    auto convolve = [&](const CKIPImage* s) { return ConvolveImage(s, &kernel, nullptr); };
+    auto sharpen = [&](const CKIPImage* s) { return SharpenImage(s, &kernel, nullptr); };
+    auto convolved = [&](const RefPlane& p) { return RefConvolve(p, kernel, false, false, 255); };
+    auto sharpened = [&](const RefPlane& p) { return RefConvolve(p, kernel, true, false, 255); };
+    CompareOnBoundaries(kc.name, convolve, convolved);
+    CompareOnBoundaries(kc.name, sharpen, sharpened);
+    CompareEverywhere(kc.name, convolve, convolved);
+    CompareEverywhere(kc.name, sharpen, sharpened);
+  }
+}
+
 TEST_F(Neighbourhood, UnsharpMaskAndFivePointMedianEqualTheirFormula) {
   for (double amount : {0.0, 0.7, 3.0, -1.5})
     CompareEverywhere(

@@ -12,3 +12,9 @@
 #define IDC_TAB 1007
 #define IDC_LISTVIEW 1008
 #define IDC_SCROLL 1009
+
+// Property sheet pages.
+#define IDD_PAGE_FIRST 131
+#define IDD_PAGE_SECOND 132
+#define IDC_PAGE_EDIT 1301
+#define IDS_PAGE_SECOND 1302
