@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -348,11 +349,33 @@ TEST(GraphicButtonList, DraggingBeyondAnEdgeScrollsOneEntryEachTick) {
   post(WM_MOUSEMOVE, 0, start);
   post(WM_LBUTTONDOWN, MK_LBUTTON, start);
   post(WM_MOUSEMOVE, MK_LBUTTON, box.CentreOf(box.list, 2));  // the drag begins
-  post(WM_MOUSEMOVE, MK_LBUTTON, CPoint(start.x, box.listHeight + 20));
-  EXPECT_TRUE(WaitUntil([&] { return box.list.GetLastFullyVisible() == 7; }, "scrolled to the last entry"));
+  // The mouse is held beyond an edge as a hand holds it: it moves now and
+  // then. Wine sends the window that holds the capture a move of the real,
+  // unpressed mouse whenever any window of the shared desktop changes under
+  // it, which stops the scrolling as a release would; a held mouse that has
+  // stopped scrolling for a while moves again.
+  auto holdBeyond = [&](POINT at, const std::function<bool()>& arrived) {
+    post(WM_MOUSEMOVE, MK_LBUTTON, at);
+    UINT lastFirst = box.list.GetFirstVisible();
+    DWORD lastChange = GetTickCount();
+    return [&, at, arrived, lastFirst, lastChange]() mutable {
+      if (arrived()) return true;
+      if (box.list.GetFirstVisible() != lastFirst) {
+        lastFirst = box.list.GetFirstVisible();
+        lastChange = GetTickCount();
+      } else if (GetTickCount() - lastChange > 150) {
+        post(WM_MOUSEMOVE, MK_LBUTTON, at);
+        lastChange = GetTickCount();
+      }
+      return false;
+    };
+  };
+  EXPECT_TRUE(WaitUntil(holdBeyond(CPoint(start.x, box.listHeight + 20),
+                                   [&] { return box.list.GetLastFullyVisible() == 7; }),
+                        "scrolled to the last entry"));
   uikit::SaveScreen(box.dialog, "edge_scrolled");
-  post(WM_MOUSEMOVE, MK_LBUTTON, CPoint(start.x, -10));
-  EXPECT_TRUE(WaitUntil([&] { return box.list.GetFirstVisible() == 0; }, "scrolled back to the first entry"));
+  EXPECT_TRUE(WaitUntil(holdBeyond(CPoint(start.x, -10), [&] { return box.list.GetFirstVisible() == 0; }),
+                        "scrolled back to the first entry"));
   post(WM_LBUTTONUP, 0, CPoint(start.x, -10));
   Settle(box.dialog);
   EXPECT_EQ(box.list.GetEntry(0)->id, 601u) << "a drop beyond the leading edge goes first";
