@@ -42,6 +42,23 @@ inline double TimeCalls(int runs, const std::function<void*()>& run, const std::
   return Median(times);
 }
 
+// The same after a warm-up call whose time chooses the number of runs, so
+// that slow calls run fewer times.
+inline double TimeCallsAfterWarmUp(const std::function<int(double warmUpMs)>& runsFor,
+                                   const std::function<void*()>& run, const std::function<void(void*)>& cleanup) {
+  const double start = NowMs();
+  cleanup(run());
+  const int runs = runsFor(NowMs() - start);
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const double begin = NowMs();
+    void* result = run();
+    times.push_back(NowMs() - begin);
+    cleanup(result);
+  }
+  return Median(times);
+}
+
 // One memcpy of the pixels into a new block, as every image operation writes
 // a new image: allocation and first touch of its pages are part of the copy.
 inline double CopyTime(const void* pixels, size_t bytes, int runs) {

@@ -26,9 +26,6 @@
 
 namespace {
 
-using bench::NowMs;
-using bench::Median;
-
 constexpr UINT kWidth = 2000, kHeight = 2500;
 constexpr UINT kSizes[] = {3, 7, 15};
 // Only lines whose name holds this text run (all when empty).
@@ -37,18 +34,8 @@ std::string g_filter;
 // Median of runs of one call after a warm-up; deleting the result is not
 // timed. Slow calls run fewer times.
 double Time(const std::function<void*()>& run, const std::function<void(void*)>& cleanup) {
-  double start = NowMs();
-  cleanup(run());
-  const double first = NowMs() - start;
-  const int runs = first > 300 ? 3 : first > 60 ? 5 : 11;
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    start = NowMs();
-    void* result = run();
-    times.push_back(NowMs() - start);
-    cleanup(result);
-  }
-  return Median(times);
+  return bench::TimeCallsAfterWarmUp([](double first) { return first > 300 ? 3 : first > 60 ? 5 : 11; }, run,
+                                     cleanup);
 }
 
 double CopyTime(const void* pixels, size_t bytes) { return bench::CopyTime(pixels, bytes, 11); }

@@ -26,7 +26,6 @@
 
 namespace {
 
-using bench::NowMs;
 
 constexpr UINT kWidth = bench::kPlateWidth, kHeight = bench::kPlateHeight;
 constexpr COLORREF kNoKey = 0xFFFFFFFF;
@@ -36,18 +35,7 @@ std::string g_filter;
 
 // Median after a warm-up; slow calls (one processor) run fewer times.
 double Time(const std::function<void*()>& run, const std::function<void(void*)>& cleanup) {
-  double start = NowMs();
-  cleanup(run());
-  const double first = NowMs() - start;
-  const int runs = first > 150 ? 5 : 15;
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    start = NowMs();
-    void* result = run();
-    times.push_back(NowMs() - start);
-    cleanup(result);
-  }
-  return bench::Median(times);
+  return bench::TimeCallsAfterWarmUp([](double first) { return first > 150 ? 5 : 15; }, run, cleanup);
 }
 
 // A memcpy of bytes (a touched block of that size) into a new block.
