@@ -22,10 +22,15 @@ void DropQuitMessages() {
 }  // namespace
 
 bool EndModalLoops(DWORD thread, const std::function<bool()>& ended, Milliseconds timeout) {
-  for (HWND dialog : FindAll(Match::Dialog().Thread(thread))) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  }
-  if (PumpUntil(ended, std::min(timeout, kEndGrace))) return true;
+  // A dialog may still be on its way (a loaded machine shows it late), so
+  // Cancel goes again to whatever dialog is there before the loop is quit.
+  const auto graceEnd = std::chrono::steady_clock::now() + std::min(timeout, kEndGrace);
+  do {
+    for (HWND dialog : FindAll(Match::Dialog().Thread(thread))) {
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    if (PumpUntil(ended, Milliseconds{100})) return true;
+  } while (std::chrono::steady_clock::now() < graceEnd);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     PostThreadMessageA(thread, WM_QUIT, 0, 0);
