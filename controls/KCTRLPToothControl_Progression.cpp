@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/ChartPainting.h"
 #include "framework/CDC.h"
 #include "support/TextMeasuring.h"
 
@@ -46,6 +47,7 @@ void CKCTRLPToothControl_Progression::PaintBuffered(CDC* target) {
   CRect client;
   GetClientRect(&client);
   CMemDC memory(*target, client);
+  ClipToTarget(memory, *target);
   CKCTRLPToothSelectionControl::Draw(&memory);
   Draw(&memory);
 }

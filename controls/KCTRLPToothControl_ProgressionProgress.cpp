@@ -6,6 +6,7 @@
 #include "imaging/NeighbourhoodOperations.h"
 #include "support/KSPFonts.h"
 #include "support/NamedWindowClass.h"
+#include "controls/ChartPainting.h"
 #include "support/TextMeasuring.h"
 
 namespace {
@@ -308,6 +309,12 @@ void CKCTRLPToothControl_ProgressionProgress::Repaint(BOOL erase) {
   if (m_hWnd) Invalidate(erase);
 }
 
+void CKCTRLPToothControl_ProgressionProgress::RepaintCell(const Entry* cell) {
+  if (!m_hWnd || !cell) return;
+  if (m_layoutValid && !cell->m_cellRect.IsRectEmpty()) InvalidateRect(&cell->m_cellRect, FALSE);
+  else Repaint();
+}
+
 void CKCTRLPToothControl_ProgressionProgress::CopyNumbering(_KSPToothProgressionEntry* entry) const {
   if (!m_numberingSet) return;
   entry->teeth.permanentNumbering = m_numberingSet->permanentNumbering;
@@ -386,7 +393,7 @@ CKCTRLPToothControl_ProgressionProgress::Entry* CKCTRLPToothControl_ProgressionP
 void CKCTRLPToothControl_ProgressionProgress::SetEntryTeethSet(std::uint32_t index, TeethSet teeth) {
   if (Entry* cell = GetEntry(index)) {
     cell->m_entry.teeth = teeth;
-    Repaint();
+    RepaintCell(cell);
   }
 }
 
@@ -398,9 +405,10 @@ void CKCTRLPToothControl_ProgressionProgress::ClearCurrentFlags() {
 
 void CKCTRLPToothControl_ProgressionProgress::SetCurrentEntry(std::uint32_t index, bool notify) {
   if (index >= m_cells.size()) return;
+  RepaintCell(GetCurrentEntry());
   ClearCurrentFlags();
   m_cells[index]->m_current = 1;
-  Repaint();
+  RepaintCell(m_cells[index].get());
   if (notify) NotifyCurrentEntryChanged(index);
 }
 
@@ -423,12 +431,12 @@ void CKCTRLPToothControl_ProgressionProgress::SetStatus(const char* text, COLORR
   m_statusTextColor = textColour;
   m_statusShadowColor = shadowColour;
   m_statusBackground = background;
-  Repaint();
+  RepaintCell(GetCurrentEntry());
 }
 
 void CKCTRLPToothControl_ProgressionProgress::ClearStatus() {
   m_statusText.Empty();
-  Repaint();
+  RepaintCell(GetCurrentEntry());
 }
 
 // Images ----------------------------------------------------------------------
@@ -459,7 +467,7 @@ void CKCTRLPToothControl_ProgressionProgress::AddImage(std::uint32_t index, CKIP
   if (!cell || !image) return;
   std::erase(cell->m_images, image);
   cell->m_images.insert(cell->m_images.begin(), image);
-  Repaint();
+  RepaintCell(cell);
 }
 
 void CKCTRLPToothControl_ProgressionProgress::ReplaceImage(CKIPImage* oldImage, CKIPImage* newImage) {
@@ -472,7 +480,7 @@ void CKCTRLPToothControl_ProgressionProgress::ReplaceImage(CKIPImage* oldImage, 
 void CKCTRLPToothControl_ProgressionProgress::ClearImages(std::uint32_t index) {
   if (Entry* cell = GetEntry(index)) {
     cell->m_images.clear();
-    Repaint();
+    RepaintCell(cell);
   }
 }
 
@@ -480,11 +488,11 @@ void CKCTRLPToothControl_ProgressionProgress::RemoveFirstImage(std::uint32_t ind
   Entry* cell = GetEntry(index);
   if (!cell || cell->m_images.empty()) return;
   cell->m_images.erase(cell->m_images.begin());
-  Repaint();
+  RepaintCell(cell);
 }
 
 void CKCTRLPToothControl_ProgressionProgress::RemoveImage(std::uint32_t index, CKIPImage* image) {
-  if (Entry* cell = GetEntry(index); cell && std::erase(cell->m_images, image) > 0) Repaint();
+  if (Entry* cell = GetEntry(index); cell && std::erase(cell->m_images, image) > 0) RepaintCell(cell);
 }
 
 CKIPImage* CKCTRLPToothControl_ProgressionProgress::GetFirstImageOfCurrent() const {
@@ -524,7 +532,7 @@ bool CKCTRLPToothControl_ProgressionProgress::MoveImageWithIdToFront(std::uint32
                                   [id](const CKIPImage* image) { return GetImageId(image) == id; });
   if (found == cell->m_images.end()) return false;
   std::rotate(cell->m_images.begin(), found, found + 1);
-  Repaint();
+  RepaintCell(cell);
   return true;
 }
 
@@ -534,7 +542,7 @@ bool CKCTRLPToothControl_ProgressionProgress::MoveImageToFront(std::uint32_t ind
   const auto found = std::find(cell->m_images.begin(), cell->m_images.end(), image);
   if (found == cell->m_images.end()) return false;
   std::rotate(cell->m_images.begin(), found, found + 1);
-  Repaint();
+  RepaintCell(cell);
   return true;
 }
 
@@ -586,6 +594,7 @@ void CKCTRLPToothControl_ProgressionProgress::PaintBuffered(CDC* target) {
   CRect client;
   GetClientRect(&client);
   CMemDC memory(*target, client);
+  ClipToTarget(memory, *target);
   Draw(&memory);
 }
 
@@ -724,6 +733,17 @@ void CKCTRLPToothControl_ProgressionProgress::EndDrag() {
     CImageList::EndDrag();
   }
   m_dragImage.reset();
+}
+
+void CKCTRLPToothControl_ProgressionProgress::OnCaptureChanged(HWND capturing) {
+  // Another window took the mouse: no drop, and no drag image left behind.
+  if (m_pressed && capturing != m_hWnd) {
+    m_pressed = false;
+    m_dragging = false;
+    m_pressedCell = nullptr;
+    EndDrag();
+  }
+  CWnd::OnCaptureChanged(capturing);
 }
 
 void CKCTRLPToothControl_ProgressionProgress::OnLButtonUp(UINT flags, CPoint point) {

@@ -179,6 +179,7 @@ public:
   void OnLButtonDblClk(UINT flags, CPoint point) override;
   BOOL OnSetCursor(HWND window, UINT hitTest, UINT message) override;
   void OnMouseLeave() override;
+  void OnCaptureChanged(HWND capturing) override;
 
   TeethSet* m_numberingSet = nullptr;
   CKSPToothProgression* m_progression = nullptr;
@@ -205,6 +206,8 @@ public:
 private:
   void Notify(const ProgressNotification& notification, std::uint32_t index);
   void Repaint(BOOL erase = FALSE);
+  // Only the cell's rectangle once the cells are laid out.
+  void RepaintCell(const Entry* cell);
   void CopyNumbering(_KSPToothProgressionEntry* entry) const;
   std::unique_ptr<Entry> MakeCell(std::uint32_t index, const _KSPToothProgressionEntry* entry);
   void RenumberCells();

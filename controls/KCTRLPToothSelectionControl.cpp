@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "controls/ChartPainting.h"
 #include "framework/CDC.h"
 #include "support/NamedWindowClass.h"
 #include "support/PopupMenus.h"
@@ -563,6 +564,7 @@ void CKCTRLPToothSelectionControl::PaintBuffered(CDC* target) {
   CRect client;
   GetClientRect(&client);
   CMemDC memory(*target, client);
+  ClipToTarget(memory, *target);
   Draw(&memory);
 }
 
@@ -622,6 +624,17 @@ void CKCTRLPToothSelectionControl::OnMouseMove(UINT flags, CPoint point) {
   Notify(m_mouseMovedNotify, PackChartScreenPoint(screen));
 }
 
+void CKCTRLPToothSelectionControl::OnCaptureChanged(HWND capturing) {
+  // Another window took the mouse in mid-drag: the marking is abandoned.
+  if (m_dragging && capturing != m_hWnd) {
+    m_dragging = false;
+    const std::vector<UINT> before = ToothStates();
+    ClearBit(kMarkedBit);
+    RepaintChangedTeeth(before);
+  }
+  CWnd::OnCaptureChanged(capturing);
+}
+
 void CKCTRLPToothSelectionControl::OnLButtonUp(UINT flags, CPoint point) {
   if (!m_dragging) return;
   m_dragging = false;
@@ -635,7 +648,7 @@ void CKCTRLPToothSelectionControl::OnLButtonUp(UINT flags, CPoint point) {
   const std::vector<UINT> before = ToothStates();
   ClearBit(kMarkedBit);
   RepaintChangedTeeth(before);
-  ReleaseCapture();
+  if (GetCapture() == m_hWnd) ReleaseCapture();
   CWnd::OnLButtonUp(flags, point);
 }
 

@@ -132,6 +132,7 @@ public:
   void OnMouseMove(UINT flags, CPoint point) override;
   void OnRButtonDown(UINT flags, CPoint point) override;
   void OnMouseLeave() override;
+  void OnCaptureChanged(HWND capturing) override;
 
   CWnd* m_owner = nullptr;
   ToothChartNotification m_mouseMovedNotify;

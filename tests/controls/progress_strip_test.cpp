@@ -44,6 +44,11 @@ _KSPToothProgressionEntry Shot(std::uint64_t permanent, std::uint32_t captureTyp
   return entry;
 }
 
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
 struct Note {
   WPARAM code;
   LPARAM cell;
@@ -385,4 +390,63 @@ TEST(ProgressStrip, WithoutNumberingOrProgressionOnlyTheBackgroundIsPainted) {
   box.Settle();
   uikit::SaveScreen(box.dialog, "disabled");
   strip.EnableWindow(TRUE);
+}
+
+TEST(ProgressStrip, AChangeToOneCellRepaintsThatCellOnly) {
+  StripHost box;
+  Strip& strip = box.strip;
+  const auto updateBox = [&] {
+    RECT rect{};
+    GetUpdateRect(strip, &rect, FALSE);
+    return Describe(rect);
+  };
+  CKIPImage* image = MakeImage(RGB(0xC0, 0x20, 0x20), 1);
+  strip.AddImage(3, image);
+  EXPECT_EQ(updateBox(), Describe(strip.GetEntry(3)->m_cellRect));
+  box.Settle();
+  strip.SetCurrentEntry(2, false);
+  CRect both = strip.GetEntry(0)->m_cellRect;
+  both.UnionRect(&both, &strip.GetEntry(2)->m_cellRect);
+  EXPECT_EQ(updateBox(), Describe(both)) << "the old and the new current cell";
+  box.Settle();
+  strip.SetStatus("Scanning", 0, 0x808080, CKCTRLPToothControl_ProgressionProgress::kNone);
+  EXPECT_EQ(updateBox(), Describe(strip.GetEntry(2)->m_cellRect));
+}
+
+TEST(ProgressStrip, TheEntryAtTheCursorIsTheCellOfTheLastMessage) {
+  StripHost box;
+  Strip& strip = box.strip;
+  box.dialog.Take();
+  POINT at = box.CellCentre(4);
+  ClientToScreen(strip, &at);
+  SetCursorPos(at.x, at.y);
+  // The position of the message retrieved last, as a handler sees it.
+  PostMessageA(strip, WM_NULL, 0, 0);
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, strip, WM_NULL, WM_NULL, PM_REMOVE));
+  POINT got{};
+  GetCursorPos(&got);
+  if (got.x != at.x || got.y != at.y) GTEST_SKIP() << "the pointer could not be placed";
+  EXPECT_EQ(strip.EntryAtCursor(), 4);
+  strip.SelectEntryAtCursor();
+  EXPECT_EQ(strip.GetCurrentEntryIndex(), 4);
+  EXPECT_TRUE(box.dialog.Take().empty()) << "chosen without a notification";
+}
+
+TEST(ProgressStrip, ADragEndsWithoutADropWhenAnotherWindowTakesTheMouse) {
+  StripHost box;
+  Strip& strip = box.strip;
+  strip.AddImage(0, MakeImage(RGB(0xC0, 0x20, 0x20), 1));
+  box.Settle();
+  box.dialog.Take();
+  const POINT from = box.ImageCentre(0);
+  const POINT to = box.CellCentre(2);
+  SendMessageA(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  SendMessageA(strip, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  EXPECT_TRUE(strip.IsDragging());
+  SetCapture(box.dialog);
+  ReleaseCapture();
+  EXPECT_FALSE(strip.IsDragging());
+  SendMessageA(strip, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  EXPECT_TRUE(box.dialog.Take().empty());
 }

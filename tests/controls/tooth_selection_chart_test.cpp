@@ -37,6 +37,11 @@ void HoverAt(HWND window, POINT point) {
   uikit::MoveTo(window, point);
 }
 
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
 std::uint64_t SelectedMask(const TeethSet& set, bool permanent) {
   return permanent ? set.permanentMask : set.deciduousMask;
 }
@@ -338,4 +343,79 @@ TEST(ToothSelectionChart, ADisabledChartGreysItsOutlinesAndLabels) {
   host.Chart().EnableWindow(TRUE);
   host.Settle();
   uikit::SaveScreen(host.dialog, "enabled");
+}
+
+TEST(ToothSelectionChart, AHoverChangeRepaintsOnlyTheCellsOfTheTeethThatChanged) {
+  ToothChartHost host;
+  host.Bind(TeethChartHuman, true);
+  CKCTRLPToothSelectionControl& chart = host.Chart();
+  const auto updateBox = [&] {
+    RECT box{};
+    GetUpdateRect(chart, &box, FALSE);
+    return Describe(box);
+  };
+  SendMessageA(chart, WM_MOUSELEAVE, 0, 0);  // whatever the real pointer lit
+  host.Settle();
+  SendMessageA(chart, WM_MOUSEMOVE, 0, MAKELPARAM(host.OutlineCentre(9).x, host.OutlineCentre(9).y));
+  CRect tooth = host.Tooth(9).m_outlineCell;
+  tooth.UnionRect(&tooth, &host.Tooth(9).m_labelCell);
+  EXPECT_EQ(updateBox(), Describe(tooth));
+  host.Settle();
+  SendMessageA(chart, WM_MOUSEMOVE, 0, MAKELPARAM(host.OutlineCentre(10).x, host.OutlineCentre(10).y));
+  CRect both = tooth;
+  both.UnionRect(&both, &host.Tooth(10).m_labelCell);
+  EXPECT_EQ(updateBox(), Describe(both)) << "the tooth left and the tooth entered";
+  host.Settle();
+  SendMessageA(chart, WM_MOUSEMOVE, 0, MAKELPARAM(host.OutlineCentre(10).x + 1, host.OutlineCentre(10).y));
+  EXPECT_EQ(updateBox(), Describe(RECT{0, 0, 0, 0})) << "nothing changed";
+}
+
+TEST(ToothSelectionChart, DrawToPutsTheWholeChartIntoTheGivenRectangle) {
+  ToothChartHost host;
+  host.Bind(TeethChartEquine, true);
+  host.set.permanentMask = Bits({0, 31});
+  CKCTRLPToothSelectionControl& chart = host.Chart();
+  const CRect before = host.Tooth(0).m_outlineCell;
+
+  // A page of 400 x 200 pixels, the chart in (40, 20, 370, 140) of it.
+  HDC screen = GetDC(nullptr);
+  CDC page;
+  page.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.Attach(CreateCompatibleBitmap(screen, 400, 200));
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = page.SelectObject(&bitmap);
+  page.FillSolidRect(0, 0, 400, 200, RGB(0x10, 0x80, 0x10));
+  chart.DrawTo(&page, 40, 20, 330, 120);
+  const int cell = std::min(330 / 33, 120 / 12);
+  EXPECT_EQ(host.Tooth(0).m_outlineCell.left, 40 + (330 - 33 * cell) / 2);
+  const POINT inside = uikit::Centre(host.Tooth(0).m_outlineCell);
+  EXPECT_TRUE(uikit::ColorNear(GetPixel(page, inside.x, inside.y), chart.m_selectedFill));
+  EXPECT_TRUE(uikit::ColorNear(GetPixel(page, 20, 100), RGB(0x10, 0x80, 0x10))) << "nothing outside";
+  EXPECT_TRUE(uikit::ColorNear(GetPixel(page, 385, 160), RGB(0x10, 0x80, 0x10)));
+  page.SelectObject(old);
+
+  // The window lays itself out again for its own next paint.
+  host.Settle();
+  chart.InvalidateLayout();
+  host.Settle();
+  EXPECT_EQ(CRect(host.Tooth(0).m_outlineCell), before);
+}
+
+TEST(ToothSelectionChart, AMarkingIsAbandonedWhenAnotherWindowTakesTheMouse) {
+  ToothChartHost host;
+  host.Bind(TeethChartHuman, true);
+  CKCTRLPToothSelectionControl& chart = host.Chart();
+  chart.m_applyOnRelease = 1;
+  const POINT from = host.OutlineCentre(1);
+  const POINT to = host.OutlineCentre(3);
+  SendMessageA(chart, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  SendMessageA(chart, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  EXPECT_EQ(chart.GetMarkedTeethMask(), Bits({1, 2, 3}));
+  SetCapture(host.dialog);
+  ReleaseCapture();
+  EXPECT_EQ(chart.GetMarkedTeethMask(), 0u);
+  SendMessageA(chart, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  EXPECT_TRUE(host.dialog.Of(kMarkingFinished).empty());
+  EXPECT_EQ(host.set.permanentMask, 0u);
 }
