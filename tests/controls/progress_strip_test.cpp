@@ -217,6 +217,8 @@ TEST(ProgressStrip, ImagesAreRemovedReplacedAndDeletedOnlyThroughTheStrip) {
   strip.AddImage(2, third);
   strip.DeleteAllImages();
   EXPECT_EQ(destroyedImages, 3) << "first and third";
+  box.Settle();
+  uikit::SaveScreen(box.dialog, "all_deleted");
   EXPECT_EQ(strip.CountEntriesWithImages(), 0);
   delete retaken;
 }
@@ -262,6 +264,8 @@ TEST(ProgressStrip, AllEntriesHaveImagesSkipsContinuousEntriesUnlessAsked) {
   EXPECT_FALSE(strip.AllEntriesHaveImages(true));
 
   Strip empty;
+  box.Settle();
+  uikit::SaveScreen(box.dialog, "four_with_images");
   EXPECT_FALSE(empty.AllEntriesHaveImages(false)) << "without a progression";
   EXPECT_EQ(empty.GetCurrentEntryIndex(), -1);
   CKSPToothProgression none;
@@ -315,6 +319,8 @@ TEST(ProgressStrip, AClickMakesACellCurrentAndABadgeClickDoesNot) {
   SendMessageA(strip, WM_SETCURSOR, WPARAM(strip.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_UPARROW));
 
+  box.Settle();
+  uikit::SaveScreen(box.dialog, "badge_clicked");
   // Pressed on the image, released on the badge of the same cell: a plain click.
   uikit::Drag(strip, box.ImageCentre(4), box.BadgeCentre(4), 2);
   EXPECT_EQ(box.dialog.Take(), (std::vector<Note>{{kCurrentChanged, 4}}));
@@ -356,6 +362,8 @@ TEST(ProgressStrip, AnImageDraggedOntoAnotherCellIsReportedWithBothIndexes) {
   // A cell without images drags nothing.
   uikit::Drag(strip, box.CellCentre(0), box.CellCentre(3));
   EXPECT_TRUE(box.dialog.Take().empty());
+  box.Settle();
+  uikit::SaveScreen(box.dialog, "after_drops");
 }
 
 TEST(ProgressStrip, DoubleClicksReportTheEntryOrItsCaption) {
@@ -376,6 +384,7 @@ TEST(ProgressStrip, DoubleClicksReportTheEntryOrItsCaption) {
   notes = box.dialog.Take();
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes.back(), (Note{kDoubleClicked, 2}));
+  uikit::SaveScreen(box.dialog, "double_clicked");
 }
 
 TEST(ProgressStrip, WithoutNumberingOrProgressionOnlyTheBackgroundIsPainted) {
@@ -411,6 +420,8 @@ TEST(ProgressStrip, AChangeToOneCellRepaintsThatCellOnly) {
   box.Settle();
   strip.SetStatus("Scanning", 0, 0x808080, CKCTRLPToothControl_ProgressionProgress::kNone);
   EXPECT_EQ(updateBox(), Describe(strip.GetEntry(2)->m_cellRect));
+  box.Settle();
+  uikit::SaveScreen(box.dialog, "scanning");
 }
 
 TEST(ProgressStrip, TheEntryAtTheCursorIsTheCellOfTheLastMessage) {
@@ -431,6 +442,8 @@ TEST(ProgressStrip, TheEntryAtTheCursorIsTheCellOfTheLastMessage) {
   strip.SelectEntryAtCursor();
   EXPECT_EQ(strip.GetCurrentEntryIndex(), 4);
   EXPECT_TRUE(box.dialog.Take().empty()) << "chosen without a notification";
+  box.Settle();
+  uikit::SaveScreen(box.dialog, "fifth_current");
 }
 
 TEST(ProgressStrip, ADragEndsWithoutADropWhenAnotherWindowTakesTheMouse) {
@@ -449,4 +462,6 @@ TEST(ProgressStrip, ADragEndsWithoutADropWhenAnotherWindowTakesTheMouse) {
   EXPECT_FALSE(strip.IsDragging());
   SendMessageA(strip, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
   EXPECT_TRUE(box.dialog.Take().empty());
+  box.Settle();
+  uikit::SaveScreen(box.dialog, "no_ghost_image");
 }

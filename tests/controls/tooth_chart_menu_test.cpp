@@ -117,6 +117,8 @@ TEST(ToothChartMenu, ListsTheItemsOfTheChartAndChecksTheCurrentOnes) {
   EXPECT_EQ(Checked(menu), (std::vector<UINT>{4, 10, 20}));
   EXPECT_EQ(Greyed(menu), Join({Range(10, 12), Range(20, 23)}));
   EXPECT_EQ(TextOf(menu, 200), "Select 109");
+  host.Settle();
+  uikit::SaveScreen(host.dialog, "feline");
 }
 
 TEST(ToothChartMenu, OffersOnlyTheChartTypesAllowedAndTranslatesEveryItem) {
@@ -130,6 +132,8 @@ TEST(ToothChartMenu, OffersOnlyTheChartTypesAllowedAndTranslatesEveryItem) {
   EXPECT_EQ(TextOf(menu, 200), "Waehle 109/10");
   EXPECT_EQ(TextOf(menu, 111), "Fertig");
   EXPECT_EQ(TextOf(menu, 5), "&Hund");
+  host.Settle();
+  uikit::SaveScreen(host.dialog, "translated");
 
   chart.m_chartTypeLock = 1;
   chart.m_markOnly = 1;  // nothing to clear in the set
@@ -180,6 +184,7 @@ TEST(ToothChartMenu, ChoicesChangeTheSetAndTellTheOwner) {
     EXPECT_EQ(told[1].code, kSelectionChanged);
     EXPECT_EQ(told[0].setThen.permanentMask, c.selectedAfter) << "told after the change";
     EXPECT_EQ(host.Chart().GetMarkedTeethMask(), 0u);
+    if (c.id == 104) uikit::SaveScreen(host.dialog, "right_side_selected");
   }
 }
 
@@ -224,6 +229,8 @@ TEST(ToothChartMenu, MarkOnlyMarksTeethForTheOwnerAndLeavesTheSetAlone) {
   chart.SelectMarkedTeeth();
   chart.ToggleMarkedTeeth();
   EXPECT_EQ(host.set.permanentMask, Bits({1, 2}));
+  host.Settle();
+  uikit::SaveScreen(host.dialog, "marked_for_the_owner");
 }
 
 TEST(ToothChartMenu, DoneSelectingHandsTheOwnerTheCurrentSelection) {
@@ -236,6 +243,7 @@ TEST(ToothChartMenu, DoneSelectingHandsTheOwnerTheCurrentSelection) {
   ASSERT_FALSE(host.dialog.Of(kMarkingFinished).empty());
   EXPECT_EQ(host.dialog.Of(kMarkingFinished)[0].marks, Bits({0, 4, 19}));
   EXPECT_EQ(host.dialog.Of(kSelectionChanged).size(), 1u);
+  uikit::SaveScreen(host.dialog, "done");
 }
 
 TEST(ToothChartMenu, SwitchesChartTypeDentitionAndNumbering) {

@@ -152,6 +152,8 @@ TEST(ToothProgressionChart, MarkersAreClickedAndDoubleClickedToPickEntries) {
   ASSERT_EQ(owner.Of(kDoubleClicked).size(), 1u);
   EXPECT_EQ(owner.Of(kDoubleClicked)[0].lParam, 5);
   EXPECT_EQ(chart.GetMarkedTeethMask(), 0u);
+  box.host.Settle();
+  uikit::SaveScreen(box.host.dialog, "after_picks");
 }
 
 TEST(ToothProgressionChart, InToothSelectionModeClicksMarkTeeth) {
@@ -166,6 +168,8 @@ TEST(ToothProgressionChart, InToothSelectionModeClicksMarkTeeth) {
   box.host.dialog.Forget();
   uikit::DoubleClickAt(chart, box.MarkerCentre(5));
   EXPECT_TRUE(box.host.dialog.Of(kDoubleClicked).empty());
+  box.host.Settle();
+  uikit::SaveScreen(box.host.dialog, "tooth_31_selected");
 }
 
 TEST(ToothProgressionChart, WithoutAProgressionItIsThePlainChart) {
@@ -177,4 +181,5 @@ TEST(ToothProgressionChart, WithoutAProgressionItIsThePlainChart) {
   EXPECT_EQ(chart.GetMarkerCount(), 0);
   const uikit::Picture picture = uikit::CaptureClient(chart);
   EXPECT_TRUE(uikit::PixelNear(picture, host.OutlineCentre(3), chart.m_selectedFill));
+  uikit::SaveScreen(host.dialog, "plain");
 }

@@ -191,6 +191,8 @@ TEST(ToothSelectionChart, RegionsMarkTheirQuadrantsFromThePressPointWhereverTheD
       EXPECT_EQ(finished[0].marks, expected);
       EXPECT_EQ(SelectedMask(host.set, permanent), expected);
     }
+    host.Settle();
+    uikit::SaveScreen(host.dialog, permanent ? "lower_midline_adult" : "lower_midline_deciduous");
   }
 }
 
@@ -207,6 +209,8 @@ TEST(ToothSelectionChart, DraggingOutsideTheChartClearsTheMarksAndReleasingThere
   EXPECT_EQ(finished[0].marks, 0u);
   EXPECT_EQ(host.set.permanentMask, Bits({5}));
   EXPECT_EQ(host.dialog.Of(kSelectionChanged).size(), 1u) << "an empty toggle still reports";
+  host.Settle();
+  uikit::SaveScreen(host.dialog, "released_outside");
 }
 
 TEST(ToothSelectionChart, WithoutApplyOnReleaseTheOwnerDecidesAndTheSetStays) {
@@ -219,6 +223,8 @@ TEST(ToothSelectionChart, WithoutApplyOnReleaseTheOwnerDecidesAndTheSetStays) {
   EXPECT_EQ(finished[0].marks, Bits({8, 9, 10}));
   EXPECT_EQ(host.set.permanentMask, 0u);
   EXPECT_TRUE(host.dialog.Of(kSelectionChanged).empty());
+  host.Settle();
+  uikit::SaveScreen(host.dialog, "nothing_applied");
 }
 
 TEST(ToothSelectionChart, HoverLightsTheToothOrRegionUnderTheMouseUntilItLeaves) {
@@ -267,6 +273,7 @@ TEST(ToothSelectionChart, TellsTheOwnerOfPressesMovesAndRightClicksWithScreenPoi
   ASSERT_EQ(host.dialog.Of(kRightButtonDown).size(), 1u);
   EXPECT_EQ(host.dialog.Of(kRightButtonDown)[0].lParam, packed);
   EXPECT_EQ(UnpackChartScreenPoint(packed).x, screen.x);
+  uikit::SaveScreen(host.dialog, "tooth_4_pressed");
 
   // A pair whose message is 0 is not sent; without an owner nothing is.
   host.dialog.Forget();
@@ -331,6 +338,8 @@ TEST(ToothSelectionChart, ASecondSetHoldsTheTeethOfTheLastChange) {
   ClickAt(chart, host.OutlineCentre(2));
   EXPECT_EQ(host.set.permanentMask, Bits({1, 3}));
   EXPECT_EQ(changed.permanentMask, Bits({2})) << "toggled on a cleared set";
+  host.Settle();
+  uikit::SaveScreen(host.dialog, "teeth_1_and_3");
 }
 
 TEST(ToothSelectionChart, ADisabledChartGreysItsOutlinesAndLabels) {
@@ -368,6 +377,8 @@ TEST(ToothSelectionChart, AHoverChangeRepaintsOnlyTheCellsOfTheTeethThatChanged)
   host.Settle();
   SendMessageA(chart, WM_MOUSEMOVE, 0, MAKELPARAM(host.OutlineCentre(10).x + 1, host.OutlineCentre(10).y));
   EXPECT_EQ(updateBox(), Describe(RECT{0, 0, 0, 0})) << "nothing changed";
+  host.Settle();
+  uikit::SaveScreen(host.dialog, "hover_tooth_11");
 }
 
 TEST(ToothSelectionChart, DrawToPutsTheWholeChartIntoTheGivenRectangle) {
@@ -418,4 +429,6 @@ TEST(ToothSelectionChart, AMarkingIsAbandonedWhenAnotherWindowTakesTheMouse) {
   SendMessageA(chart, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
   EXPECT_TRUE(host.dialog.Of(kMarkingFinished).empty());
   EXPECT_EQ(host.set.permanentMask, 0u);
+  host.Settle();
+  uikit::SaveScreen(host.dialog, "abandoned");
 }
