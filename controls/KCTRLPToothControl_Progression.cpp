@@ -180,14 +180,14 @@ void CKCTRLPToothControl_Progression::OnLButtonUp(UINT flags, CPoint point) {
   }
   const int pressed = m_pressedMarker;
   m_pressedMarker = -1;
-  if (pressed >= 0 && MarkerAt(point) == pressed) NotifyOwner(m_leftButtonDownNotify, pressed);
+  if (pressed >= 0 && MarkerAt(point) == pressed) Notify(m_leftButtonDownNotify, pressed);
   CWnd::OnLButtonUp(flags, point);
 }
 
 void CKCTRLPToothControl_Progression::OnLButtonDblClk(UINT flags, CPoint point) {
   if (!m_toothSelectionMode) {
     m_pressedMarker = MarkerAt(point);
-    if (m_pressedMarker >= 0) NotifyOwner(m_doubleClickedNotify, m_pressedMarker);
+    if (m_pressedMarker >= 0) Notify(m_doubleClickedNotify, m_pressedMarker);
   }
   CWnd::OnLButtonDblClk(flags, point);
 }

@@ -177,12 +177,10 @@ protected:
   void BeginDrawTo(const CRect& rect);
   void DrawChart(CDC* dc, bool centreLabel);
   void EndDrawTo();
-  void NotifyOwner(const ToothChartNotification& notification, LPARAM lParam) { Notify(notification, lParam); }
   bool m_paintedOnce = false;
 
 private:
   void LayOut(const CRect& client);
-  void AssignToothCells(TeethDefinition& definition, int columns);
   void MakeFonts();
   void DrawCross(CDC* dc);
   void DrawSideLabels(CDC* dc, bool centreLabel);
