@@ -696,6 +696,7 @@ void CKCTRLPToothControl_ProgressionProgress::OnEnable(BOOL enable) {
 }
 
 void CKCTRLPToothControl_ProgressionProgress::OnLButtonDown(UINT flags, CPoint point) {
+  if (!m_layoutValid) Layout();  // cells changed since the last paint
   m_pressed = true;
   m_pressPoint = point;
   m_pressedCell = HitTest(point.x, point.y, &m_pressedIndex);
@@ -770,6 +771,7 @@ void CKCTRLPToothControl_ProgressionProgress::OnLButtonUp(UINT flags, CPoint poi
 }
 
 void CKCTRLPToothControl_ProgressionProgress::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (!m_layoutValid) Layout();
   int index = -1;
   Entry* cell = HitTest(point.x, point.y, &index);
   if (cell) {
