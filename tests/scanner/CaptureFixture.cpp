@@ -31,6 +31,7 @@ CString DescribeTarget(uint64_t permanentMask, uint64_t deciduousMask) {
 }  // namespace
 
 CapturePreferences CaptureTest::preferences;
+std::function<void()> CaptureTest::onPreferencesRead;
 bool CaptureTest::progressionActive = false;
 RECT CaptureTest::storedRect = {};
 std::vector<RECT> CaptureTest::storedRects;
@@ -102,7 +103,11 @@ void CaptureTest::SetUp() {
   progressionActive = false;
   storedRect = RECT{};
   storedRects.clear();
-  SetCapturePreferencesSource([] { return preferences; });
+  onPreferencesRead = nullptr;
+  SetCapturePreferencesSource([] {
+    if (onPreferencesRead) onPreferencesRead();
+    return preferences;
+  });
   static const CaptureWorkflowHooks hooks = [] {
     CaptureWorkflowHooks h;
     h.describeTarget = &DescribeTarget;

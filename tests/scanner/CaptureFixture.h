@@ -89,6 +89,8 @@ protected:
   INT_PTR RunBridge(CCaptureInterfaceDlg& bridge);
 
   static CapturePreferences preferences;
+  // Called each time the capture reads its preferences (during a download).
+  static std::function<void()> onPreferencesRead;
   static bool progressionActive;
   static RECT storedRect;
   static std::vector<RECT> storedRects;
