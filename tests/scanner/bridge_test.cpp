@@ -47,9 +47,19 @@ std::vector<std::string> LinesFrom(const std::vector<std::string>& lines, const 
 }
 
 TEST_F(Bridge, OnTheInterfaceThreadTheImageComesBackAndTheWindowIsLetGo) {
+  // The filter preference is read while the image is made.
+  bool processingShown = false;
+  onPreferencesRead = [&] {
+    if (processingShown || PanelText() != "Processing\nApplying image filters") return;
+    processingShown = true;
+    const RECT panel = RectInParent(Control(Window(), IDC_CAPTURE_STATUS_PANEL));
+    EXPECT_TRUE(PixelNear(CaptureClient(Window()), {panel.left + 4, panel.top + 4}, 0x800000)) << "dark blue";
+    SaveScreen(Window(), "processing");
+  };
   CCaptureInterfaceDlg bridge;
   bridge.m_permanentMask = kPermanentMask;
   ASSERT_EQ(RunBridge(bridge), IDOK);
+  EXPECT_TRUE(processingShown);
   DibHandle image(bridge.m_resultImage);
   bridge.m_resultImage = nullptr;
   ASSERT_TRUE(image);

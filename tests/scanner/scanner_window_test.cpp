@@ -2,6 +2,8 @@
 // and minimum size, its remembered place, and Cancel without a capture.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "CaptureFixture.h"
 #include "resources/ScannerResources.h"
 #include "support/Translator.h"
@@ -138,6 +140,21 @@ TEST_F(ScannerWindow, CancelWithoutABridgeOnlySetsTheText) {
   EXPECT_EQ(GetLastErrorText(), "The user cancelled the operation.");
   EXPECT_TRUE(IsWindowVisible(Window())) << "the window stays open";
   EXPECT_EQ(StatusLines().size(), 1u);
+}
+
+TEST_F(ScannerWindow, TheNewestOfManyStatusLinesIsShownSelected) {
+  TheWindow().ShowWindow(SW_SHOWNOACTIVATE);
+  for (int i = 1; i <= 40; ++i) TheWindow().AddStatus(("Status line " + std::to_string(i)).c_str());
+  const HWND list = Control(Window(), IDC_CAPTURE_STATUS_LIST);
+  EXPECT_EQ(ItemCount(Window(), IDC_CAPTURE_STATUS_LIST), 41) << "no limit";
+  const int last = ItemCount(Window(), IDC_CAPTURE_STATUS_LIST) - 1;
+  RECT item{};
+  SendMessageA(list, LB_GETITEMRECT, last, reinterpret_cast<LPARAM>(&item));
+  const RECT client = ClientRect(list);
+  EXPECT_GE(item.top, 0);
+  EXPECT_LE(item.bottom, client.bottom) << "the newest line in view";
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), last);
+  SaveScreen(Window(), "long_list");
 }
 
 }  // namespace
