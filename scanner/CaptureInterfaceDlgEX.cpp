@@ -36,9 +36,6 @@ constexpr LONG kPanelFontTenths = 200;
 constexpr int kMargin = 5;
 
 constexpr long kImageReady = 1;
-constexpr long kHardwareInitialized = 7;
-constexpr long kHardwareDisconnected = 8;
-constexpr long kHardwareConnected = 9;
 constexpr long kPlateInserted = 12;
 
 // The dialogs' background behind a bold heading-coloured text.
@@ -339,13 +336,7 @@ BOOL CCaptureInterfaceDlgEX::OnControlEvent(UINT controlId, DISPID event, DISPPA
 }
 
 void CCaptureInterfaceDlgEX::OnHardwareStatus(long code) {
-  switch (code) {
-    case kHardwareInitialized: AddStatus(Translate("Hardware initialized")); break;
-    case kHardwareDisconnected: AddStatus(Translate("Hardware disconnected!")); break;
-    case kHardwareConnected: AddStatus(Translate("Hardware connected")); break;
-    case kPlateInserted: AddStatus(Translate("Plate inserted")); break;
-    default: AddStatus(Translate("Unknown status reported by hardware")); break;
-  }
+  AddStatus(DsdHardwareStatusText(code));
   if (code != kPlateInserted) return;
   // A plate is scanned whether or not a capture waits for it.
   if (!TheScannerDriver().Activate(&m_control))

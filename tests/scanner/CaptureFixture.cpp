@@ -40,6 +40,17 @@ std::ostream& operator<<(std::ostream& out, const RecordedStatus& status) {
   return out << "{" << status.kind << ", \"" << status.text << "\"}";
 }
 
+testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+  size_t next = 0;
+  for (const std::string& line : lines)
+    if (next < expected.size() && line == expected[next]) ++next;
+  if (next == expected.size()) return testing::AssertionSuccess();
+  testing::AssertionResult failure = testing::AssertionFailure();
+  failure << "no \"" << expected[next] << "\" after the lines before it; the lines:";
+  for (const std::string& line : lines) failure << "\n  " << line;
+  return failure;
+}
+
 TestContext::~TestContext() {
   if (HGLOBAL image = resultImage.exchange(nullptr)) GlobalFree(image);
 }

@@ -65,6 +65,9 @@ private:
   std::string m_resultText;
 };
 
+// Whether expected appears in lines in its order, other lines between.
+testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
+
 class CaptureTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite();

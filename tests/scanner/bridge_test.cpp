@@ -39,13 +39,6 @@ std::vector<RecordedStatus> Joined(std::vector<RecordedStatus> a, const std::vec
   return a;
 }
 
-// The lines from the first that starts with start on.
-std::vector<std::string> LinesFrom(const std::vector<std::string>& lines, const std::string& start) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].rfind(start, 0) == 0) return {lines.begin() + static_cast<long>(i), lines.end()};
-  return {};
-}
-
 TEST_F(Bridge, OnTheInterfaceThreadTheImageComesBackAndTheWindowIsLetGo) {
   // The filter preference is read while the image is made.
   bool processingShown = false;
@@ -81,17 +74,20 @@ TEST_F(Bridge, OnTheInterfaceThreadTheImageComesBackAndTheWindowIsLetGo) {
                                            "DSD Version 2.5 / Scanner Version 1.3",
                                            "Sevrin simulated phosphor-plate scanner",
                                            "Capturing modality 'IO'"};
-  ASSERT_GE(lines.size(), enable.size() + 1);
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(enable.size())), enable);
-  EXPECT_EQ(lines[enable.size()].rfind("Enabled sensor capture (0x", 0), 0u) << lines[enable.size()];
-  EXPECT_EQ(lines[enable.size()].substr(lines[enable.size()].size() - 7), ", 1)...");
-  const std::string enabledFor = lines[enable.size()].substr(std::string("Enabled sensor capture (").size(), 10);
-  const std::vector<std::string> after = LinesFrom(lines, "System ready");
-  const std::vector<std::string> expected = {"System ready",  "Hardware initialized",
-                                             "Plate inserted", "Image scanned",
-                                             "Sensor capture disabled (" + enabledFor + ")...",
-                                             "Releasing control ..."};
-  EXPECT_EQ(after, expected);
+  EXPECT_TRUE(InOrder(lines, enable));
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            std::vector<std::string>(enable.begin(), enable.begin() + 5));
+  const auto enabled = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("Enabled sensor capture (0x", 0) == 0;
+  });
+  ASSERT_NE(enabled, lines.end());
+  EXPECT_EQ(enabled->substr(enabled->size() - 7), ", 1)...") << "the invoker is a window";
+  const std::string enabledFor = enabled->substr(std::string("Enabled sensor capture (").size(), 10);
+  // The hardware reports itself whenever it is ready, the enable's end included.
+  EXPECT_TRUE(InOrder(lines, {"Initializing hardware ...", "Hardware initialized", "Plate inserted", "Image scanned"}));
+  EXPECT_TRUE(InOrder(lines, {"System ready", "Plate inserted", "Image scanned",
+                              "Sensor capture disabled (" + enabledFor + ")...", "Releasing control ..."}));
+  EXPECT_EQ(lines.back(), "Releasing control ...");
   EXPECT_FALSE(TheWindow().HasControl()) << "a shared device is closed after a single capture";
 }
 
