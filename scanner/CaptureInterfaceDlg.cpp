@@ -63,7 +63,8 @@ BOOL CCaptureInterfaceDlg::OnInitDialog() {
     return TRUE;
   }
   if (!m_ended) m_timer.Start(m_hWnd, BridgeFirstAbortCheck());
-  return TRUE;
+  // No focus: the keyboard stays with the scanner window.
+  return FALSE;
 }
 
 void CCaptureInterfaceDlg::WaitBetweenPolls(uint32_t intervalMs) {
@@ -138,8 +139,10 @@ void CCaptureInterfaceDlg::OnCancel() { End(IDCANCEL); }
 LRESULT CCaptureInterfaceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_WINDOWPOSCHANGING: {
-      // The dialog loop shows a dialog when its queue first runs empty; this one stays hidden.
-      reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+      // The dialog loop shows a dialog when its queue first runs empty; this
+      // one stays hidden and never takes the keyboard from the scanner window.
+      auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+      position->flags = (position->flags & ~SWP_SHOWWINDOW) | SWP_NOACTIVATE;
       return CDialog::WindowProc(message, wParam, lParam);
     }
     case WM_CAPTURE_STATUS_READY: return OnStatus(reinterpret_cast<const char*>(lParam), kCaptureStatusReady);

@@ -363,6 +363,11 @@ void CCaptureInterfaceDlgEX::OnImageDone(long code) {
 
 // ---- Window
 
+BOOL CCaptureInterfaceDlgEX::PreTranslateMessage(MSG* msg) {
+  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
+  return ::IsDialogMessageA(m_hWnd, msg);
+}
+
 LRESULT CCaptureInterfaceDlgEX::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CAPTURE_ENABLE: return EnableFor(reinterpret_cast<HWND>(lParam));

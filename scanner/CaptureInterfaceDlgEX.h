@@ -58,6 +58,9 @@ public:
   uint32_t GetActiveSeconds() const { return m_activeSeconds; }
 
   BOOL OnInitDialog() override;
+  // Its keys (Escape, Tab) work in whatever loop runs meanwhile: a bridge's,
+  // a progression's.
+  BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnControlEvent(UINT controlId, DISPID event, DISPPARAMS* params) override;

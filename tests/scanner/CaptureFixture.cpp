@@ -22,6 +22,7 @@ namespace {
 constexpr POINT kPlace{420, 40};
 
 CString DescribeTarget(uint64_t permanentMask, uint64_t deciduousMask) {
+  if (permanentMask == CaptureTest::kLongTargetMask) return CString(std::string(1500, 'T').c_str());
   CString text;
   text.Format("Capturing for teeth: %llX / %llX", static_cast<unsigned long long>(permanentMask),
               static_cast<unsigned long long>(deciduousMask));

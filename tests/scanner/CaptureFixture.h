@@ -69,6 +69,10 @@ private:
 testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
 
 class CaptureTest : public ::testing::Test {
+public:
+  // Teeth whose description is 1,500 characters long.
+  static constexpr uint64_t kLongTargetMask = 0xFFFF;
+
 protected:
   static void SetUpTestSuite();
   void SetUp() override;

@@ -83,12 +83,12 @@ TEST_F(BridgeFailure, AStopRequestedBeforeOrAfterTheEnableEndsTheExposure) {
 
 TEST_F(BridgeFailure, CancelInTheWindowEndsTheExposureAsTheUsersChoice) {
   SetScannerScript("plate=-1");
-  // On the interface thread.
+  // On the interface thread, by Escape: the hidden bridge never takes the keyboard.
   {
     CCaptureInterfaceDlg bridge;
     Driver user([&] {
       WaitUntil([&] { return PanelText() == "Sensor Ready\nDorarer"; }, "the sensor ready");
-      Click(Window(), IDCANCEL);
+      PressKeyAtFocus(Window(), VK_ESCAPE);
     });
     EXPECT_EQ(RunBridge(bridge), IDCANCEL);
     EXPECT_EQ(bridge.m_userCancelled, 1u);

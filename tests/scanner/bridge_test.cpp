@@ -136,6 +136,19 @@ TEST_F(Bridge, OnAWorkerThreadTheRecordGetsTheStatusesAndTheImage) {
   EXPECT_TRUE(TheWindow().HasControl()) << "a device that is not shared stays open";
 }
 
+TEST_F(Bridge, ATargetTextIsCutToTheWindowsBuffer) {
+  SetScannerScript("plate=-1");
+  TestContext context;
+  context.permanentMask = kLongTargetMask;
+  CCaptureInterfaceDlg bridge;
+  bridge.m_context = &context;
+  WorkerThread worker([&] { bridge.DoModal(); });
+  WaitUntil([&] { return context.HasStatus("Sensor Ready\nDorarer"); }, "the sensor ready");
+  EXPECT_EQ(Text(Window(), IDC_CAPTURE_TARGET), std::string(1023, 'T'));
+  context.stop = true;
+  ASSERT_TRUE(worker.WaitEnd());
+}
+
 // The window counts its active seconds while a bridge holds it.
 TEST_F(Bridge, TheActivityShowsSecondsThenMinutes) {
   m_timing.reset();
