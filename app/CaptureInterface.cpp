@@ -62,6 +62,11 @@ BOOL DestroyCaptureInterface() {
   return TRUE;
 }
 
+UINT ReleaseSharedDeviceHook(UINT) {
+  if (CaptureInterface) CaptureInterface->ReleaseSharedDevice();
+  return 1;
+}
+
 void InstallCaptureWorkflowHooks() {
   static const CaptureWorkflowHooks hooks = [] {
     CaptureWorkflowHooks h;

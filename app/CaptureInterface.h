@@ -19,5 +19,9 @@ BOOL CreateCaptureInterface();
 // Always TRUE.
 BOOL DestroyCaptureInterface();
 
+// The leave hook of the progression-active notifier: when a progression
+// ends, a shared scanner is let go. Always 1.
+UINT ReleaseSharedDeviceHook(UINT unused);
+
 // The settings the scanner window and its bridges read, for the scanner library.
 void InstallCaptureWorkflowHooks();

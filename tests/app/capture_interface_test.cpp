@@ -33,11 +33,14 @@ TEST(CaptureInterface, MadeOnceReusedAndDestroyed) {
   EXPECT_EQ(CaptureInterfaceWindow.load(), window) << "the same window again";
   EXPECT_EQ(FindAll(ScannerWindows()).size(), 1u);
 
+  EXPECT_EQ(ReleaseSharedDeviceHook(0), 1u) << "a window without a scanner has nothing to let go";
+
   EXPECT_TRUE(DestroyCaptureInterface());
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(CaptureInterface, nullptr);
   EXPECT_EQ(CaptureInterfaceWindow.load(), nullptr);
   EXPECT_TRUE(DestroyCaptureInterface()) << "nothing to destroy";
+  EXPECT_EQ(ReleaseSharedDeviceHook(0), 1u);
 }
 
 TEST(CaptureInterface, AWindowThatCannotBeMadeIsReportedAndTriedAgain) {
