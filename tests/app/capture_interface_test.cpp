@@ -92,7 +92,8 @@ protected:
   void SetUp() override {
     m_module = LoadLibraryA(kModule);
     ASSERT_NE(m_module, nullptr) << GetLastError();
-    m_setStorage = reinterpret_cast<SetStorageDirectoryFn>(GetProcAddress(m_module, "QVDLLSetStorageDirectory"));
+    m_setStorage = reinterpret_cast<SetStorageDirectoryFn>(
+        reinterpret_cast<void*>(GetProcAddress(m_module, "QVDLLSetStorageDirectory")));
     ASSERT_NE(m_setStorage, nullptr);
   }
   void TearDown() override {

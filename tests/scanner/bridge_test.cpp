@@ -11,7 +11,10 @@
 #include "CaptureFixture.h"
 #include "ScannerFixture.h"
 #include "resources/ScannerResources.h"
+#include "common/ScratchFolder.h"
 #include "dental/KSPToothProgressionEntry.h"
+#include "scanner/CalibrationFiles.h"
+#include "support/WorkstationIdentity.h"
 #include "scanner/CaptureMessages.h"
 #include "scanner/SensorOrientation.h"
 #include "support/Translator.h"
@@ -134,6 +137,23 @@ TEST_F(Bridge, OnAWorkerThreadTheRecordGetsTheStatusesAndTheImage) {
   EXPECT_FALSE(IsWindowVisible(Window()));
   EXPECT_NE(controlCalls.find("Activate(8192)"), std::string::npos) << controlCalls;
   EXPECT_TRUE(TheWindow().HasControl()) << "a device that is not shared stays open";
+}
+
+// The filters dialog's test image: the bridge asks for a calibration copy.
+TEST_F(Bridge, ACalibrationCaptureKeepsACopy) {
+  ScratchFolder hostFolder;
+  PinHostProgramFolder(hostFolder.Path().c_str());
+  for (bool calibrate : {false, true}) {
+    SCOPED_TRACE(calibrate ? "asked" : "not asked");
+    CCaptureInterfaceDlg bridge;
+    if (calibrate) bridge.EnableCalibrationCapture();
+    ASSERT_EQ(RunBridge(bridge), IDOK);
+    DibHandle image(bridge.m_resultImage);
+    EXPECT_EQ(TheCalibrationFiles.Refresh(), calibrate) << "Refresh is true when there is a file";
+    EXPECT_EQ(TheCalibrationFiles.GetCount(), calibrate ? 1 : 0);
+  }
+  PinHostProgramFolder(nullptr);
+  TheCalibrationFiles.Refresh();
 }
 
 TEST_F(Bridge, ATargetTextIsCutToTheWindowsBuffer) {
