@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/AppSettings.h"
+#include "app/CaptureInterface.h"
 #include "app/CapturedImageList.h"
 #include "app/ConfigurationTEETHDEF.h"
 #include "app/HostCallbacks.h"
@@ -177,6 +178,12 @@ void __stdcall QVDLLSetStorageDirectory(const char* folder, const char* name) {
     // Every result is ignored: missing files leave the defaults.
     TheAppSettings.Load();
     TeethConfiguration.ReloadIfChanged();
+    bool startInterface = false;
+    {
+      CKSPScopedLock guard(&SettingsLock());
+      startInterface = TheAppSettings.startInterfaceAtStartup != 0;
+    }
+    if (startInterface) CreateCaptureInterface();
   });
 }
 

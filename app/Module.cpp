@@ -8,5 +8,6 @@
 CSevrinApp theApp SEVRIN_INIT_ORDER(kInitOrderApplication);
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH) theApp.processTerminating = reserved != nullptr;
   return AfxDllMain(instance, reason, reserved);
 }

@@ -1,6 +1,7 @@
 #include "app/SevrinApp.h"
 
 #include "app/AppSettings.h"
+#include "app/CaptureInterface.h"
 #include "dental/BodyChartDefinitionSet.h"
 #include "dental/TeethDefinitionSet.h"
 #include "filters/FilterList.h"
@@ -25,13 +26,14 @@ void RegisterDialogBackground() {
   background->SetColor(kDialogBackgroundColor);
 }
 
-// The scanner reads its two preferences from the settings record, which the
+// The scanner reads its preferences from the settings record, which the
 // capture worker may read while the host's thread reloads it.
 CapturePreferences ReadCapturePreferences() {
   CKSPScopedLock lock(&SettingsLock());
   CapturePreferences preferences;
   preferences.applyImageFiltering = TheAppSettings.applyImageFiltering != 0;
   preferences.playAudibleIndicators = TheAppSettings.playAudibleIndicators != 0;
+  preferences.deviceShared = TheAppSettings.deviceShared != 0;
   return preferences;
 }
 
@@ -54,10 +56,14 @@ BOOL CSevrinApp::InitInstance() {
   // A missing file gives the default list of a new workstation.
   ActiveFilterList.LoadFromFile(GetFilterListFilePath());
   SetCapturePreferencesSource(&ReadCapturePreferences);
+  InstallCaptureWorkflowHooks();
   return CWinApp::InitInstance();
 }
 
 int CSevrinApp::ExitInstance() {
+  // At process exit the scanner's own module may be gone already, and the
+  // window's thread with it: the system takes the window down.
+  if (!processTerminating) DestroyCaptureInterface();
   CKSPBackgroundBitmapManager::RemoveAll();
   CKSPBackgroundBitmapManager::RemoveAllBitmaps();
   comInitializer.Uninitialize();

@@ -14,6 +14,9 @@ public:
   BOOL InitInstance() override;
   int ExitInstance() override;
 
+  // Set by the DLL entry when the module is detached because the process ends.
+  bool processTerminating = false;
+
 private:
   // Held from start-up to unload: the library stays initialised while it lives.
   Kx::IniToken kxToken;

@@ -1,11 +1,13 @@
-// The two preferences of the settings record the capture reads. The settings
+// The preferences of the settings record the capture reads. The settings
 // live above this library, so the application installs the source; without
-// one both are on, their defaults.
+// one all are on, their defaults.
 #pragma once
 
 struct CapturePreferences {
   bool applyImageFiltering = true;
   bool playAudibleIndicators = true;
+  // The scanner is closed after each exposure outside a progression.
+  bool deviceShared = true;
 };
 
 using CapturePreferencesSource = CapturePreferences (*)();

@@ -246,10 +246,17 @@ HGLOBAL ScannerDriver::Download(ScannerWindowLink* window, CDsd* control, uint64
     const uint32_t format = static_cast<uint32_t>(control->GetImageFormat());
     m_description = control->GetDescription();
     m_imageInfo = control->GetImageInfo();
+    CaptureTarget target;
+    target.permanentMask = permanentMask;
+    target.deciduousMask = deciduousMask;
+    if (window) {
+      target.entry = window->GetProgressionEntry();
+      target.tileOrientation = window->GetTileSensorOrientation();
+    }
     // The whole processing of a capture runs to its end: Escape does not cut it.
     kip::AbortSuspension noEscape;
-    if ((format & 0xFFFF) == 2) return DownloadBmp(window, permanentMask, deciduousMask);
-    return DownloadRaw(window, format >> 16, permanentMask, deciduousMask);
+    if ((format & 0xFFFF) == 2) return DownloadBmp(window, target);
+    return DownloadRaw(window, format >> 16, target);
   } catch (...) {
     AssignLastErrorText(Translate(kOutOfMemoryText));
     return nullptr;
@@ -258,20 +265,69 @@ HGLOBAL ScannerDriver::Download(ScannerWindowLink* window, CDsd* control, uint64
 
 namespace {
 
-const _KSPToothProgressionEntry* EntryOf(ScannerWindowLink* window) {
-  return window ? window->GetProgressionEntry() : nullptr;
+// The steps both image kinds share, by kind.
+bool StoreCalibrationCopy(const CKIPImage* image) {
+  return TheCalibrationFiles.StoreImage8(kCalibrationModality, image, true);
 }
-std::optional<uint32_t> TileOrientationOf(ScannerWindowLink* window) {
-  return window ? window->GetTileSensorOrientation() : std::nullopt;
+bool StoreCalibrationCopy(const CKIPImage16Bit* image) {
+  return TheCalibrationFiles.StoreImage16(kCalibrationModality, image, true);
+}
+BOOL ApplyActiveFilters(CKIPImage** image) { return ActiveFilterList.ApplyTo8Bit(image, "", "", nullptr); }
+BOOL ApplyActiveFilters(CKIPImage16Bit** image) { return ActiveFilterList.ApplyTo16Bit(image, "", "", nullptr); }
+int Orient(const _KSPToothProgressionEntry* entry, std::optional<uint32_t> tile, CKIPImage** image,
+           uint64_t permanentMask, uint64_t deciduousMask) {
+  return OrientCapturedImage(entry, tile, image, permanentMask, deciduousMask, kBaseAngle);
+}
+int Orient(const _KSPToothProgressionEntry* entry, std::optional<uint32_t> tile, CKIPImage16Bit** image,
+           uint64_t permanentMask, uint64_t deciduousMask) {
+  return OrientCapturedImage16(entry, tile, image, permanentMask, deciduousMask, kBaseAngle);
+}
+HGLOBAL Pack(const CKIPImage& image) { return image.CreatePackedDIB(nullptr, 0); }
+// The rows stay in buffer order: the raw file's first row ends at the bottom.
+HGLOBAL Pack(const CKIPImage16Bit& image) { return image.CreatePackedDIBUnflipped(); }
+
+// Runs a filter on an image held by a unique_ptr; the filters may replace it.
+template <class Image>
+BOOL ApplyFiltersTo(std::unique_ptr<Image>& image) {
+  Image* filtered = image.release();
+  BOOL ok = ApplyActiveFilters(&filtered);
+  image.reset(filtered);
+  return ok;
 }
 
 }  // namespace
 
-HGLOBAL ScannerDriver::DownloadBmp(ScannerWindowLink* window, uint64_t permanentMask, uint64_t deciduousMask) {
-  const _KSPToothProgressionEntry* entry = EntryOf(window);
-  const std::optional<uint32_t> tile = TileOrientationOf(window);
-  const CString path = GetImageFilePath();
+template <class Image>
+HGLOBAL ScannerDriver::FinishCapture(ScannerWindowLink* window, const CaptureTarget& target,
+                                     std::unique_ptr<Image> image) {
+  if (window) {
+    if (window->QueryCalibration() && !StoreCalibrationCopy(image.get())) return nullptr;
+    Status(window, "Applying image filters");
+  }
+  // A filter that fails leaves the image as it was and the later ones still
+  // run: an exposure is never lost for a filter. The window names it.
+  if (GetCapturePreferences().applyImageFiltering && !ApplyFiltersTo(image) && window)
+    window->AddStatus(GetLastErrorText());
+  if (!image) {
+    AssignLastErrorText(Translate(kOutOfMemoryText));
+    return nullptr;
+  }
+  Status(window, "Orienting Image ...");
+  Image* oriented = image.release();
+  int turned = Orient(target.entry, target.tileOrientation, &oriented, target.permanentMask, target.deciduousMask);
+  image.reset(oriented);
+  // An unturned image could be read the wrong way round.
+  if (turned == kOrientFailed) {
+    AssignLastErrorText(Translate("Out of memory."));
+    return nullptr;
+  }
+  HGLOBAL dib = Pack(*image);
+  if (!dib) AssignLastErrorText(Translate("Out of memory."));
+  return dib;
+}
 
+HGLOBAL ScannerDriver::DownloadBmp(ScannerWindowLink* window, const CaptureTarget& target) {
+  const CString path = GetImageFilePath();
   std::unique_ptr<CKIPImage> image(new CKIPImage);
   CKIPBmpImageRead reader;
   const CString before = GetLastErrorText();
@@ -286,32 +342,10 @@ HGLOBAL ScannerDriver::DownloadBmp(ScannerWindowLink* window, uint64_t permanent
     ReportInvalidFile(path);
     return nullptr;
   }
-  if (window) {
-    if (window->QueryCalibration() && !TheCalibrationFiles.StoreImage8(kCalibrationModality, image.get(), true))
-      return nullptr;
-    Status(window, "Applying image filters");
-  }
-  if (GetCapturePreferences().applyImageFiltering) {
-    CKIPImage* filtered = image.release();
-    BOOL ok = ActiveFilterList.ApplyTo8Bit(&filtered, "", "", nullptr);
-    image.reset(filtered);
-    if (!ok || !image) return nullptr;  // the list named the filter that failed
-  }
-  Status(window, "Orienting Image ...");
-  CKIPImage* oriented = image.release();
-  int turned = OrientCapturedImage(entry, tile, &oriented, permanentMask, deciduousMask, kBaseAngle);
-  image.reset(oriented);
-  if (turned == kOrientFailed) {
-    AssignLastErrorText(Translate("Out of memory."));
-    return nullptr;
-  }
-  HGLOBAL dib = image->CreatePackedDIB(nullptr, 0);
-  if (!dib) AssignLastErrorText(Translate("Out of memory."));
-  return dib;
+  return FinishCapture(window, target, std::move(image));
 }
 
-HGLOBAL ScannerDriver::DownloadRaw(ScannerWindowLink* window, uint32_t bits, uint64_t permanentMask,
-                                   uint64_t deciduousMask) {
+HGLOBAL ScannerDriver::DownloadRaw(ScannerWindowLink* window, uint32_t bits, const CaptureTarget& target) {
   if (bits != kRawBits) {
     AssignLastErrorText(FormatTranslated("An invalid %lu-bit image format was returned by the device driver",
                                          static_cast<unsigned long>(bits)));
@@ -333,9 +367,6 @@ HGLOBAL ScannerDriver::DownloadRaw(ScannerWindowLink* window, uint32_t bits, uin
     ReportInvalidFile(path);
     return nullptr;
   }
-  const _KSPToothProgressionEntry* entry = EntryOf(window);
-  const std::optional<uint32_t> tile = TileOrientationOf(window);
-
   uint16_t* buffer = CKIPImage16Bit::AllocateBuffer(samples);
   if (!buffer) {
     AssignLastErrorText(Translate(kOutOfMemoryText));
@@ -351,27 +382,5 @@ HGLOBAL ScannerDriver::DownloadRaw(ScannerWindowLink* window, uint32_t bits, uin
   std::unique_ptr<CKIPImage16Bit> image(new CKIPImage16Bit);
   image->Attach(buffer, width, height, width, kRawBits, true);
   image->SetResolution(xdpi, ydpi);
-
-  if (window) {
-    if (window->QueryCalibration() && !TheCalibrationFiles.StoreImage16(kCalibrationModality, image.get(), true))
-      return nullptr;
-    Status(window, "Applying image filters");
-  }
-  if (GetCapturePreferences().applyImageFiltering) {
-    CKIPImage16Bit* filtered = image.release();
-    BOOL ok = ActiveFilterList.ApplyTo16Bit(&filtered, "", "", nullptr);
-    image.reset(filtered);
-    if (!ok || !image) return nullptr;
-  }
-  Status(window, "Orienting Image ...");
-  CKIPImage16Bit* oriented = image.release();
-  int turned = OrientCapturedImage16(entry, tile, &oriented, permanentMask, deciduousMask, kBaseAngle);
-  image.reset(oriented);
-  if (turned == kOrientFailed) {
-    AssignLastErrorText(Translate("Out of memory."));
-    return nullptr;
-  }
-  HGLOBAL dib = image->CreatePackedDIBUnflipped();
-  if (!dib) AssignLastErrorText(Translate("Out of memory."));
-  return dib;
+  return FinishCapture(window, target, std::move(image));
 }

@@ -8,10 +8,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "framework/CString.h"
 
 class CDsd;
+struct _KSPToothProgressionEntry;
 class ScannerWindowLink;
 
 class ScannerDriver {
@@ -52,8 +55,19 @@ public:
                                  uint64_t deciduousMask);
 
 private:
-  HGLOBAL DownloadBmp(ScannerWindowLink* window, uint64_t permanentMask, uint64_t deciduousMask);
-  HGLOBAL DownloadRaw(ScannerWindowLink* window, uint32_t bits, uint64_t permanentMask, uint64_t deciduousMask);
+  // What the image is turned for.
+  struct CaptureTarget {
+    const _KSPToothProgressionEntry* entry = nullptr;
+    std::optional<uint32_t> tileOrientation;
+    uint64_t permanentMask = 0;
+    uint64_t deciduousMask = 0;
+  };
+
+  HGLOBAL DownloadBmp(ScannerWindowLink* window, const CaptureTarget& target);
+  HGLOBAL DownloadRaw(ScannerWindowLink* window, uint32_t bits, const CaptureTarget& target);
+  // Calibration copy, filters, turn and packing, for either image kind.
+  template <class Image>
+  HGLOBAL FinishCapture(ScannerWindowLink* window, const CaptureTarget& target, std::unique_ptr<Image> image);
   void ConfigureWorkFolder(CDsd* control);
 
   int m_workFolderId = -1;

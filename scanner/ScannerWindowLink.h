@@ -16,4 +16,7 @@ public:
   virtual std::optional<uint32_t> GetTileSensorOrientation() = 0;
   // Whether the exposure asks for a calibration copy.
   virtual bool QueryCalibration() = 0;
+  // A line of the window's status list, for what the user should know
+  // although the download goes on.
+  virtual void AddStatus(const char* text) = 0;
 };

@@ -328,7 +328,8 @@ HRESULT DsdControl::CallMethod(DISPID id, DISPPARAMS* params, VARIANT* result, U
       return S_OK;
     case 18:  // EndTransfer() -> I4
       if (!expect(0)) return DISP_E_BADPARAMCOUNT;
-      SetLong(result, m_scanner.EndTransfer());
+      SetLong(result, m_scanner.EndTransfer(NowMs()));
+      EnsureTimerWindow();
       return S_OK;
     case 20:  // GetImageInfo() -> BSTR
       if (!expect(0)) return DISP_E_BADPARAMCOUNT;

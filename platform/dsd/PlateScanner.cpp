@@ -148,9 +148,13 @@ int32_t PlateScanner::Activate(int32_t flags, uint64_t nowMs) {
   return kCodeSuccess;
 }
 
-int32_t PlateScanner::EndTransfer() {
+int32_t PlateScanner::EndTransfer(uint64_t nowMs) {
   Log(Call("EndTransfer", ""));
   ++m_transferEnds;
+  // The operator puts the next plate in.
+  if (m_open && m_script.nextPlateDelayMs >= 0)
+    Schedule(nowMs + static_cast<uint64_t>(m_script.nextPlateDelayMs), EventKind::HardwareStatus,
+             kStatusPlateInserted);
   return kCodeSuccess;
 }
 

@@ -33,7 +33,7 @@ public:
   int32_t SetImageFile(const std::string& path);
   int32_t SetOpenMode(int32_t mode, uint64_t nowMs);
   int32_t Activate(int32_t flags, uint64_t nowMs);
-  int32_t EndTransfer();
+  int32_t EndTransfer(uint64_t nowMs);
   std::string GetDescription() const { return m_script.description; }
   uint32_t GetVersion() const { return m_script.version; }
   uint32_t GetImageFormat() const;

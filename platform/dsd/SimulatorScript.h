@@ -3,6 +3,7 @@
 // for themselves inside a value). Unknown keys are ignored.
 //
 //   plate=ms       plate inserted this long after the open (-1: never)
+//   next=ms        the next plate inserted this long after each ended transfer (-1: never)
 //   disconnect=ms  hardware disconnected this long after the open (-1: never)
 //   reconnect=ms   hardware connected again this long after the open (-1: never)
 //   scan=ms        from activation to the image-done event
@@ -29,6 +30,7 @@ namespace dsd {
 
 struct SimulatorScript {
   int plateDelayMs = 300;
+  int nextPlateDelayMs = -1;
   int disconnectDelayMs = -1;
   int reconnectDelayMs = -1;
   int scanDelayMs = 50;

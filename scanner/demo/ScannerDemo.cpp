@@ -31,6 +31,7 @@ public:
   const _KSPToothProgressionEntry* GetProgressionEntry() override { return entry; }
   std::optional<uint32_t> GetTileSensorOrientation() override { return std::nullopt; }
   bool QueryCalibration() override { return false; }
+  void AddStatus(const char* text) override { std::printf("    status line: %s\n", text); }
   const _KSPToothProgressionEntry* entry = nullptr;
 };
 

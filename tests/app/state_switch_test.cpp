@@ -8,6 +8,8 @@
 
 #include "common/ScratchFolder.h"
 #include "framework/Afx.h"
+#include "app/CaptureInterface.h"
+#include "scanner/CaptureInterfaceDlgEX.h"
 #include "support/Translator.h"
 
 extern "C" {
@@ -88,4 +90,7 @@ TEST(StateSwitch, SixExportsSwitchToTheModuleAndRestoreTheCaller) {
   }
   QVDLLSetTranslateCallback(nullptr);
   own->m_hCurrentResourceHandle = savedResources;
+  // The storage folder's default preference made the scanner window.
+  EXPECT_NE(CaptureInterfaceWindow.load(), nullptr);
+  DestroyCaptureInterface();
 }

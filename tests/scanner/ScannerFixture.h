@@ -33,8 +33,10 @@ public:
   const _KSPToothProgressionEntry* GetProgressionEntry() override { return entry; }
   std::optional<uint32_t> GetTileSensorOrientation() override { return tileOrientation; }
   bool QueryCalibration() override { return calibrate; }
+  void AddStatus(const char* text) override { statusLines.push_back(text); }
 
   std::vector<std::string> statuses;
+  std::vector<std::string> statusLines;
   const _KSPToothProgressionEntry* entry = nullptr;
   std::optional<uint32_t> tileOrientation;
   bool calibrate = false;

@@ -92,18 +92,46 @@ TEST_F(Download, FilteringOffLeavesThePixels) {
   EXPECT_EQ(MarkerCorner(ReadDib(dib.Get()), false), Corner::TopLeft);
 }
 
-TEST_F(Download, AFilterThatCannotRunFailsTheDownload) {
+// An exposure is never lost for a filter: the image goes on without that
+// filter's effect, the later filters still run and the window names the one
+// that could not be applied.
+TEST_F(Download, AFilterThatCannotRunIsNamedAndTheImageStillComes) {
+  for (const char* script : {"width=3300;height=3300;bits=12", "width=4700;height=4700;bits=8"}) {
+    SCOPED_TRACE(script);
+    ActiveFilterList.RemoveAll();
+    const int resize = ActiveFilterList.CreateFilter(kFilterResize);
+    ASSERT_GE(resize, 0);
+    // Ten times either size is past what an image may hold.
+    static_cast<CFilter_Resize*>(ActiveFilterList.GetAt(resize))->factor = 10.0;
+    ASSERT_GE(ActiveFilterList.CreateFilter(kFilterInvert), 0);
+    CString resizeName;
+    ActiveFilterList.GetAt(resize)->Describe(&resizeName, nullptr);
+    RecordingWindow window;
+    _KSPToothProgressionEntry entry = Unturned();
+    window.entry = &entry;
+    const long endsBefore = TransferEnds();
+    DibHandle dib(Capture(script, &window));
+    ActiveFilterList.RemoveAll();
+    ASSERT_TRUE(dib) << GetLastErrorText().GetString();
+    DibPicture picture = ReadDib(dib.Get());
+    EXPECT_LT(picture.width, 5000) << "not resized";
+    EXPECT_EQ(MarkerCorner(picture, true), Corner::TopLeft) << "the invert after the failed filter still ran";
+    const std::vector<std::string> lines = {
+        FormatTranslated("The filter '%s' could not be applied to the image.", resizeName.GetString()).GetString()};
+    EXPECT_EQ(window.statusLines, lines);
+    EXPECT_EQ(window.statuses.back(), Translate("Orienting Image ...").GetString()) << "and the turn ran";
+    EXPECT_EQ(TransferEnds(), endsBefore + 1);
+  }
+}
+
+TEST_F(Download, FiltersThatWorkAddNoStatusLine) {
   ActiveFilterList.RemoveAll();
-  const int index = ActiveFilterList.CreateFilter(kFilterResize);
-  ASSERT_GE(index, 0);
-  // Ten times 3300 square at 16 bits is past what an image may hold.
-  static_cast<CFilter_Resize*>(ActiveFilterList.GetAt(index))->factor = 10.0;
-  AssignLastErrorText("");
-  DibHandle dib(Capture("width=3300;height=3300;bits=12"));
+  ASSERT_GE(ActiveFilterList.CreateFilter(kFilterInvert), 0);
+  RecordingWindow window;
+  DibHandle dib(Capture("width=40;height=30;bits=12", &window));
   ActiveFilterList.RemoveAll();
-  EXPECT_FALSE(dib) << "no image that claims to be filtered";
-  EXPECT_FALSE(GetLastErrorText().IsEmpty());
-  EXPECT_EQ(TransferEnds(), 1);
+  ASSERT_TRUE(dib);
+  EXPECT_TRUE(window.statusLines.empty());
 }
 
 TEST_F(Download, TheFormatWordDecidesThePath) {

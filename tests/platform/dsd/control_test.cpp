@@ -32,10 +32,10 @@ public:
   std::vector<Event> events;
 };
 
-// Pumps until the host has seen count events or a generous time has passed.
-bool WaitForEvents(EventHost& host, size_t count) {
+// Pumps until the host has seen count events or the time (generous by default) has passed.
+bool WaitForEvents(EventHost& host, size_t count, DWORD timeoutMs = 20000) {
   DWORD start = GetTickCount();
-  while (host.events.size() < count && GetTickCount() - start < 20000) {
+  while (host.events.size() < count && GetTickCount() - start < timeoutMs) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
@@ -162,6 +162,22 @@ TEST_F(DsdControlTest, ReconnectedHardwareScansAgain) {
   ASSERT_TRUE(WaitForEvents(host, 3));
   EXPECT_EQ(host.events[2].value, 9) << "hardware connected";
   EXPECT_EQ(control.Activate(8192), 1);
+}
+
+TEST_F(DsdControlTest, TheNextPlateComesAfterEachEndedTransfer) {
+  SetScript("plate=0;next=20;scan=0;width=8;height=8");
+  ASSERT_EQ(Open(folder.Path(), folder.Path() + "\\Dxr.BMP"), 1);
+  ASSERT_TRUE(WaitForEvents(host, 2));
+  ASSERT_EQ(control.Activate(8192), 1);
+  ASSERT_TRUE(WaitForEvents(host, 3));
+  EXPECT_EQ(host.events.size(), 3u) << "no plate before the transfer ends";
+  EXPECT_EQ(control.EndTransfer(), 1);
+  ASSERT_TRUE(WaitForEvents(host, 4));
+  EXPECT_EQ(host.events[3].id, CDsd::EventHardwareStatus);
+  EXPECT_EQ(host.events[3].value, 12) << "plate inserted";
+  EXPECT_EQ(control.CloseScanner(), 1);
+  EXPECT_EQ(control.EndTransfer(), 1);
+  EXPECT_FALSE(WaitForEvents(host, 5, 200)) << "a closed scanner takes no plate";
 }
 
 TEST_F(DsdControlTest, AHostThatMakesTheControlItselfScriptsItThroughTheEnvironment) {
