@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+
+#include "ViewerFixture.h"
+#include "display/ImageViewerZoom.h"
+#include "display/KIPImageViewerControl.h"
+#include "uikit/UiKit.h"
+
+namespace {
+
+using namespace uikit;
+
+TEST(ViewerZoomLadder, SnapsToTheLadderAndItsEnds) {
+  struct Case {
+    double asked;
+    double snapped;
+  } cases[] = {
+      {1.0, 1.0},          {1.01, 1.06787109375}, {13.0, 16.0},        {0.01, 0.0625},
+      {0.0625, 0.0625},    {0.07, 0.09375},       {0.99, 1.06787109375}, {12.0, 12.163719177246094},
+      {12.2, 16.0},        {2.4, 2.4027099609375},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ImageViewerZoomSnap(c.asked), c.snapped) << c.asked;
+}
+
+// The mapping arithmetic on its own: truncation toward zero, the centred
+// (negative) scroll position, and the visible rectangle's margins.
+TEST(ViewerMapping, MapsBothWaysAndWidensTheVisibleRect) {
+  ImageViewMapping m{200, 100, 2.0, POINT{30, -10}};
+  POINT p = m.ClientToImage(10, 30, false, 0.5);
+  EXPECT_EQ(p.x, 20);  // (10 + 30) / 2 + 0.5
+  EXPECT_EQ(p.y, 10);  // (30 - 10) / 2 + 0.5
+  POINT c = m.ImageToClient(20, 10);
+  EXPECT_EQ(c.x, 10);
+  EXPECT_EQ(c.y, 30);
+  RECT v = m.VisibleImageRect(RECT{0, 0, 100, 60}, false);
+  // (15 - 1, -5 - 1, 65 + 1, 25 + 1), then to tens above zoom 1.
+  EXPECT_EQ(v.left, 10);
+  EXPECT_EQ(v.top, 0);  // -6 - (-6 rem 10) = 0
+  EXPECT_EQ(v.right, 70);
+  EXPECT_EQ(v.bottom, 30);
+  RECT clamped = ImageViewMapping{50, 40, 2.0, POINT{0, 0}}.VisibleImageRect(RECT{0, 0, 400, 400}, true);
+  EXPECT_EQ(clamped.right, 49);
+  EXPECT_EQ(clamped.bottom, 39);
+  RECT inclusive = ImageViewMapping{50, 40, 2.0, POINT{0, 0}}.InclusiveImageRectToClient(clamped);
+  EXPECT_EQ(inclusive.right, 100);  // the last column ends at the image's right edge
+  EXPECT_EQ(inclusive.bottom, 80);
+}
+
+class ViewerView : public ::testing::Test {
+protected:
+  void Open(int width, int height) { ASSERT_TRUE(m_host.Open(width, height)); }
+  CKIPImageViewerControl& V() { return m_host.viewer; }
+  void Show(std::unique_ptr<CKIPImage> image) {
+    m_image = std::move(image);
+    V().SetImage(m_image.get(), nullptr, true, false);
+  }
+  Picture Screen() { return CaptureClient(V().m_hWnd); }
+
+  ViewerHost m_host;
+  std::unique_ptr<CKIPImage> m_image;
+};
+
+TEST_F(ViewerView, SetZoomSnapsOnlyWhenAskedAndKeepsItsLimits) {
+  Open(400, 300);
+  V().SetZoom(2.0, true);
+  EXPECT_EQ(V().GetZoom(), 1.0) << "nothing happens without an image";
+  Show(MakeCoordinateImage(100, 100));
+  struct Case {
+    double asked;
+    bool snap;
+    double zoom;
+  } cases[] = {{1.0, true, 1.0},   {1.01, true, 1.06787109375}, {13.0, true, 16.0},
+               {0.01, true, 0.0625}, {0.01, false, 0.05},        {50.0, false, 30.0}};
+  for (const Case& c : cases) {
+    V().SetZoom(c.asked, c.snap);
+    EXPECT_EQ(V().GetZoom(), c.zoom) << c.asked;
+  }
+  PumpPending();
+  EXPECT_GE(m_host.CountOf(CKIPImageViewerControl::kNotifyViewChanged), 6);
+}
+
+TEST_F(ViewerView, SmallImageIsCentredAndFits) {
+  Open(400, 300);
+  Show(MakeCoordinateImage(100, 100));
+  POINT origin = V().GetScrollOrigin();
+  EXPECT_EQ(origin.x, 150);
+  EXPECT_EQ(origin.y, 100);
+  EXPECT_TRUE(V().UpdateScrollSizes());
+  Picture picture = Screen();
+  EXPECT_TRUE(PixelNear(picture, {150 + 40, 100 + 7}, CoordinateColour(40, 7), 2));
+  EXPECT_TRUE(PixelNear(picture, {20, 20}, RGB(0, 0, 0), 2)) << "the background is black";
+  SaveScreen(V().m_hWnd, "centred");
+}
+
+TEST_F(ViewerView, ZoomToFitIfLargerKeepsSmallImagesAtActualSize) {
+  Open(500, 500);
+  Show(MakeCoordinateImage(300, 200));
+  V().SetZoom(3.0, false);
+  V().ZoomToFitIfLarger();
+  EXPECT_EQ(V().GetZoom(), 1.0);
+  Show(MakeCoordinateImage(2000, 1000));
+  V().ZoomToFitIfLarger();
+  EXPECT_EQ(V().GetZoom(), 0.25);
+  V().ZoomToFit();
+  EXPECT_EQ(V().GetZoom(), 0.25);
+  V().ZoomActualSize();
+  EXPECT_EQ(V().GetZoom(), 1.0);
+}
+
+TEST_F(ViewerView, ZoomCommandsClimbTheLadderToItsEnds) {
+  Open(400, 300);
+  Show(MakeCoordinateImage(200, 150));
+  V().SendMessage(WM_COMMAND, CKIPImageViewerControl::kCommandZoomIn, 0);
+  EXPECT_EQ(V().GetZoom(), 1.601806640625);
+  V().SetZoom(1.0, true);
+  V().SendMessage(WM_COMMAND, CKIPImageViewerControl::kCommandZoomOut, 0);
+  EXPECT_EQ(V().GetZoom(), 0.7119140625);
+  for (int i = 0; i < 20; ++i) V().SendMessage(WM_COMMAND, CKIPImageViewerControl::kCommandZoomIn, 0);
+  EXPECT_EQ(V().GetZoom(), 16.0);
+  for (int i = 0; i < 30; ++i) V().SendMessage(WM_COMMAND, CKIPImageViewerControl::kCommandZoomOut, 0);
+  EXPECT_EQ(V().GetZoom(), 0.0625);
+}
+
+// A pixel the user clicks with the colour picker is the image pixel the
+// mapping names, at several zooms and scroll positions.
+TEST_F(ViewerView, ClickedPixelIsTheMappedImagePixel) {
+  Open(400, 300);
+  Show(MakeCoordinateImage(600, 500));
+  V().SetTool(CKIPImageViewerControl::kToolColorPicker, false);
+  struct Case {
+    double zoom;
+    POINT scroll;
+  } cases[] = {{1.0, {0, 0}},     {1.0, {137, 91}},      {2.4027099609375, {555, 403}},
+               {0.7119140625, {13, 41}}, {4.0, {1001, 777}}, {0.474609375, {0, 0}}};
+  const POINT clicks[] = {{3, 4}, {200, 150}, {397, 296}, {123, 251}};
+  for (const Case& c : cases) {
+    V().SetZoom(c.zoom, false);
+    V().ScrollToDevicePosition(c.scroll.x, c.scroll.y, false);
+    UpdateWindow(V().m_hWnd);
+    for (POINT click : clicks) {
+      POINT expected = V().ClientToImagePoint(click.x, click.y, true, 0.5);
+      m_host.TakeNotes();
+      ClickAt(V().m_hWnd, click);
+      std::vector<COLORREF> picked;
+      for (const ViewerNote& note : m_host.TakeNotes()) {
+        if (note.code == CKIPImageViewerControl::kNotifyColorPicked) picked.push_back(static_cast<COLORREF>(note.lParam));
+      }
+      ASSERT_EQ(picked.size(), 2u) << "the press picks, the release ends the picking";
+      EXPECT_EQ(picked[0], CoordinateColour(expected.x, expected.y))
+          << "zoom " << c.zoom << " click " << click.x << "," << click.y;
+      EXPECT_EQ(picked[1], 0xFFFFFFFFu);
+      // And back: a point on the image lands where it was clicked, within one zoomed pixel.
+      RECT shown = V().GetImageClientRect();
+      if (!PtInRect(&shown, click)) continue;
+      POINT back = V().ImageToClientPoint(expected.x, expected.y);
+      EXPECT_LE(std::abs(back.x - click.x), static_cast<int>(c.zoom) + 1);
+      EXPECT_LE(std::abs(back.y - click.y), static_cast<int>(c.zoom) + 1);
+    }
+  }
+}
+
+// What the screen shows is the mapping's pixel too, in the last row and
+// column of the image as well.
+TEST_F(ViewerView, LastRowAndColumnAreShown) {
+  Open(400, 320);
+  const COLORREF body = RGB(40, 40, 40), column = RGB(250, 0, 0), row = RGB(0, 0, 250);
+  Show(MakeFramedImage(100, 80, body, column, row));
+  V().SetZoom(4.0, false);
+  UpdateWindow(V().m_hWnd);
+  Picture zoomed = Screen();
+  SaveScreen(V().m_hWnd, "zoom4_last_row_column");
+  EXPECT_TRUE(PixelNear(zoomed, {397, 100}, column, 12)) << "last column";
+  EXPECT_TRUE(PixelNear(zoomed, {200, 317}, row, 12)) << "last row";
+  EXPECT_TRUE(PixelNear(zoomed, {390, 100}, body, 12));
+
+  // Fitted at a zoom that is no whole number (3.75): the last row ends at
+  // the client's bottom edge, the last column at the centred image's right.
+  Show(MakeFramedImage(100, 80, body, column, row));
+  V().SetImage(m_image.get(), nullptr, true, false);
+  m_host.SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+  V().SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+  V().ZoomToFit();
+  EXPECT_EQ(V().GetZoom(), 3.75);
+  UpdateWindow(V().m_hWnd);
+  RECT shown = V().GetImageClientRect();
+  EXPECT_EQ(shown.bottom, 300);
+  Picture fitted = Screen();
+  SaveScreen(V().m_hWnd, "fit_last_row_column");
+  EXPECT_TRUE(PixelNear(fitted, {shown.right - 2, 100}, column, 12)) << "last column";
+  EXPECT_TRUE(PixelNear(fitted, {200, shown.bottom - 2}, row, 12)) << "last row";
+  EXPECT_TRUE(PixelNear(fitted, {shown.right + 2, 100}, RGB(0, 0, 0), 4)) << "nothing beyond it";
+}
+
+TEST_F(ViewerView, ImageDrawnBottomToTopIsShownUpright) {
+  Open(200, 200);
+  auto image = MakeGreyImage(100, 100, [](int, int y) { return static_cast<BYTE>(y < 50 ? 0 : 255); });
+  image->SetDrawFlipped(true);
+  CKIPImage* given = image.get();
+  V().SetImage(given, nullptr, true, false);
+  EXPECT_NE(V().GetImage(), given) << "shown from an upright copy";
+  UpdateWindow(V().m_hWnd);
+  Picture picture = Screen();
+  EXPECT_TRUE(PixelNear(picture, {100, 60}, RGB(255, 255, 255), 4)) << "what was drawn at the top is at the top";
+  EXPECT_TRUE(PixelNear(picture, {100, 140}, RGB(0, 0, 0), 4));
+
+  // With ownership the given image goes at once: only the copy is kept.
+  struct Watched : CKIPImage {
+    explicit Watched(bool* gone) : gone(gone) {}
+    ~Watched() override { *gone = true; }
+    bool* gone;
+  };
+  bool gone = false;
+  auto watched = std::make_unique<Watched>(&gone);
+  ASSERT_TRUE(watched->Create("w", 20, 20, 96, 96, 24));
+  watched->SetDrawFlipped(true);
+  V().SetImage(watched.release(), nullptr, true, true);
+  EXPECT_TRUE(gone);
+  EXPECT_NE(V().GetImage(), nullptr);
+  V().SetImage(image.release(), nullptr, true, true);
+}
+
+TEST_F(ViewerView, EmptyViewerShowsABlackCrossOnItsBackground) {
+  Open(300, 200);
+  V().m_background.SetColor(RGB(255, 255, 255));
+  V().Invalidate(TRUE);
+  UpdateWindow(V().m_hWnd);
+  Picture picture = Screen();
+  SaveScreen(V().m_hWnd, "empty");
+  EXPECT_TRUE(PixelNear(picture, {150, 100}, RGB(0, 0, 0), 30)) << "the diagonals cross in the middle";
+  EXPECT_TRUE(PixelNear(picture, {150, 20}, RGB(255, 255, 255), 4));
+}
+
+TEST_F(ViewerView, ClearImageEmptiesAndResets) {
+  Open(300, 200);
+  Show(MakeCoordinateImage(600, 400));
+  V().SetZoom(2.0, false);
+  V().SetTool(CKIPImageViewerControl::kToolLine, false);
+  PumpPending();
+  m_host.TakeNotes();
+  V().ClearImage();
+  EXPECT_EQ(V().GetImage(), nullptr);
+  EXPECT_EQ(V().GetZoom(), 1.0);
+  EXPECT_TRUE(V().IsTool(CKIPImageViewerControl::kToolPan));
+  PumpPending();
+  EXPECT_EQ(m_host.CountOf(CKIPImageViewerControl::kNotifyToolChanged), 1);
+  EXPECT_EQ(m_host.CountOf(CKIPImageViewerControl::kNotifyViewChanged), 1);
+  EXPECT_FALSE(V().ClearImageIfCurrent(m_image.get()));
+}
+
+TEST_F(ViewerView, ScrollsByBarsAndWheel) {
+  Open(400, 300);
+  SetMouseScrollLines(3);
+  Show(MakeCoordinateImage(1200, 900));
+  PumpPending();
+  m_host.TakeNotes();
+  POINT before = V().GetDeviceScrollPosition();
+  V().SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  POINT paged = V().GetDeviceScrollPosition();
+  EXPECT_EQ(paged.y - before.y, 90) << "a page is a tenth of the total";
+  V().SendMessage(WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(V().GetDeviceScrollPosition().x - before.x, 12) << "a line is a tenth of a page";
+  Wheel(V().m_hWnd, {200, 150}, -1);
+  EXPECT_EQ(V().GetDeviceScrollPosition().y - paged.y, 27) << "three lines a notch";
+  PumpPending();
+  EXPECT_GE(m_host.CountOf(CKIPImageViewerControl::kNotifyViewChanged), 3) << "every scroll tells the owner";
+  UpdateWindow(V().m_hWnd);
+  POINT s = V().GetDeviceScrollPosition();
+  EXPECT_TRUE(PixelNear(Screen(), {100, 100}, CoordinateColour(100 + s.x, 100 + s.y), 2));
+  ForgetMouseScrollLines();
+}
+
+// The host's loop hands navigation keys to the owner when one is named;
+// without one they reach the window.
+TEST_F(ViewerView, NavigationKeysGoToTheOwner) {
+  Open(400, 300);
+  Show(MakeCoordinateImage(1200, 900));
+  m_host.TakeNotes();
+  PostMessageA(V().m_hWnd, WM_KEYDOWN, VK_NEXT, 1);
+  PostMessageA(V().m_hWnd, WM_KEYUP, VK_NEXT, 0xC0000001);
+  PostMessageA(V().m_hWnd, WM_KEYDOWN, 'A', 1);
+  PumpLikeHost();
+  std::vector<ViewerNote> notes = m_host.TakeNotes();
+  int keys = 0;
+  for (const ViewerNote& note : notes) {
+    if (note.code == CKIPImageViewerControl::kNotifyNavigationKey) {
+      ++keys;
+      EXPECT_EQ(note.lParam, VK_NEXT);
+    }
+  }
+  EXPECT_EQ(keys, 1) << "the key down only, the letter is no navigation key";
+
+  V().SetNotifyTarget(nullptr, 0);
+  MSG msg{V().m_hWnd, WM_KEYDOWN, VK_LEFT, 1, 0, {0, 0}};
+  EXPECT_FALSE(V().PreTranslateMessage(&msg)) << "not consumed without a target";
+}
+
+}  // namespace
