@@ -109,3 +109,39 @@ void PostMouse(HWND window, UINT message, POINT client, WPARAM keys) {
   PostMessageA(window, WM_MOUSEMOVE, keys & ~(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON), MAKELPARAM(client.x, client.y));
   PostMessageA(window, message, keys, MAKELPARAM(client.x, client.y));
 }
+
+uikit::Picture ShownClient(HWND window) {
+  uikit::Picture picture;
+  RECT client{};
+  GetClientRect(window, &client);
+  int width = client.right, height = client.bottom;
+  if (width <= 0 || height <= 0) return picture;
+  HDC source = GetDC(window);
+  HDC memory = CreateCompatibleDC(source);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, section);
+  BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+  GdiFlush();
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<size_t>(width) * height);
+  const auto* words = static_cast<const DWORD*>(bits);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    DWORD w = words[i];
+    picture.pixels[i] = RGB((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF);
+  }
+  SelectObject(memory, previous);
+  DeleteObject(section);
+  DeleteDC(memory);
+  ReleaseDC(window, source);
+  return picture;
+}
+
+void SaveShownScreen(HWND window, const std::string& state) {
+  uikit::Picture picture = ShownClient(window);
+  EXPECT_TRUE(uikit::WritePng(uikit::ScreenPath(uikit::CurrentTestName(), state), picture.width, picture.height,
+                              picture.pixels));
+}

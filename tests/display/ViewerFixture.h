@@ -6,12 +6,14 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "display/KIPImageViewerControl.h"
 #include "framework/CWnd.h"
 #include "imaging/KIPImage.h"
+#include "uikit/UiKit.h"
 
 inline constexpr UINT kViewerNotify = WM_APP + 21;
 
@@ -50,6 +52,12 @@ COLORREF CoordinateColour(int x, int y);
 // 24-bit image of one colour with a last column and a last row of their own.
 std::unique_ptr<CKIPImage> MakeFramedImage(int width, int height, COLORREF body, COLORREF lastColumn,
                                            COLORREF lastRow);
+
+// What the window's client area shows now, without painting it first (the
+// spots and frames the viewer draws straight onto the window stay).
+uikit::Picture ShownClient(HWND window);
+// The same saved as build/screens/<test>_<state>.png.
+void SaveShownScreen(HWND window, const std::string& state);
 
 // Dispatches this thread's queue as the host program's loop does: each
 // message goes through the windows' PreTranslateMessage first.
