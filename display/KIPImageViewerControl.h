@@ -324,6 +324,7 @@ public:
   CKIPImage* GetSourceImage() const { return m_source; }
   CPalette* GetPalette() const { return m_palette; }
   bool HasToolTips() const { return m_toolTip != nullptr; }
+  CToolTipCtrl* GetToolTip() const { return m_toolTip.get(); }
   CKCTRLPSliderCtrl* GetSlider(int bar) const { return bar == 1 ? m_slider1.get() : m_slider2.get(); }
   CKCTRLPButtonSliderContainer* GetStrip(int bar) const { return bar == 1 ? m_strip1.get() : m_strip2.get(); }
   int GetColorizeSpectrum() const { return m_colorizeSpectrum; }
@@ -439,6 +440,7 @@ private:
   bool m_buttonsOnBar1 = true;
   bool m_internalFullScreen = true;
   bool m_menuOpen = false;
+  bool m_buildingToolBars = false;
   std::unique_ptr<CKCTRLPSliderCtrl> m_slider1;
   std::unique_ptr<CKCTRLPSliderCtrl> m_slider2;
   std::unique_ptr<CKCTRLPButtonSliderContainer> m_strip1;

@@ -143,7 +143,10 @@ bool CKIPImageViewerControl::IsToolEnabled(uint32_t bitsA, uint32_t bitsB) const
 // ---- The strips ----
 
 void CKIPImageViewerControl::CreateToolBars() {
-  if (!m_toolBarsEnabled || m_autoFit || m_slider2 || !m_hWnd) return;
+  if (!m_toolBarsEnabled || m_autoFit || m_slider2 || !m_hWnd || m_buildingToolBars) return;
+  // A slider repaints this window while it is made, and the paint builds
+  // the bars when they are missing.
+  m_buildingToolBars = true;
   CKSPBackground* background = CKSPBackgroundBitmapManager::FindBackground(kStripBackgroundId1, kStripBackgroundId2);
   if (!background) {
     background = CKSPBackgroundBitmapManager::AddColorBackground(kStripBackgroundId1, kStripBackgroundId2, 0xFFFFFF);
@@ -153,6 +156,7 @@ void CKIPImageViewerControl::CreateToolBars() {
   const CKSPBackground& used = background ? *background : plain;
   CreateToolBar(m_slider2, m_strip2, CKCTRLPSliderCtrl::kBottomRight, kSlider2Id, used);
   CreateToolBar(m_slider1, m_strip1, CKCTRLPSliderCtrl::kBottomLeft, kSlider1Id, used);
+  m_buildingToolBars = false;
   if (!m_slider1 || !m_slider2) {
     DestroyToolBars();
     return;
