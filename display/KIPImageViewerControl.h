@@ -353,6 +353,7 @@ private:
   void DropWorkingCopy();
   void RestoreSourceIfAsked();
   void ShowGreyCopyForSpot();
+  void ShowFreshCopy();
 
   // Tools.
   PointRecord Record(CPoint point) const;

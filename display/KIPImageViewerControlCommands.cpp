@@ -414,8 +414,8 @@ void CKIPImageViewerControl::OnFullScreenCommand() {
   }
 }
 
-void CKIPImageViewerControl::OnBrightnessContrastCommand() {
-  SetTool(kToolBrightnessContrast, true);
+// The drags adjust a fresh pixel copy of the source.
+void CKIPImageViewerControl::ShowFreshCopy() {
   if (m_source) {
     DropWorkingCopy();
     ShowWorkingCopy(m_source->Clone(true));
@@ -423,13 +423,14 @@ void CKIPImageViewerControl::OnBrightnessContrastCommand() {
   InvalidateIfRedrawing(false);
 }
 
+void CKIPImageViewerControl::OnBrightnessContrastCommand() {
+  SetTool(kToolBrightnessContrast, true);
+  ShowFreshCopy();
+}
+
 void CKIPImageViewerControl::OnGammaCommand() {
   SetTool(kToolGamma, true);
-  if (m_source) {
-    DropWorkingCopy();
-    ShowWorkingCopy(m_source->Clone(true));
-  }
-  InvalidateIfRedrawing(false);
+  ShowFreshCopy();
 }
 
 void CKIPImageViewerControl::OnImageOperationsCommand() {

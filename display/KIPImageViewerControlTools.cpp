@@ -153,20 +153,14 @@ void CKIPImageViewerControl::OnLButtonDown(UINT flags, CPoint point) {
       SwitchToPanState(kToolPanFromProbe, flags, point);
       break;
     case kToolAreaSelect:
-      if (ControlHeld()) {
-        SwitchToPanState(kToolPanFromArea, flags, point);
-        break;
-      }
+      if (ControlHeld()) return SwitchToPanState(kToolPanFromArea, flags, point);
       m_frameTimer.Stop();
       SetCapture();
       if (!IsRectEmpty(&m_selectedArea)) RedrawImageRect(m_selectedArea);
       m_selectedArea = RECT{m_leftPress.image.x, m_leftPress.image.y, m_leftPress.image.x, m_leftPress.image.y};
       break;
     case kToolLine:
-      if (ControlHeld()) {
-        SwitchToPanState(kToolPanFromLine, flags, point);
-        break;
-      }
+      if (ControlHeld()) return SwitchToPanState(kToolPanFromLine, flags, point);
       m_frameTimer.Stop();
       SetCapture();
       m_lineStart = m_lineEnd = m_leftPress.image;

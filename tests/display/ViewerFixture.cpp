@@ -26,6 +26,15 @@ bool ViewerHost::Open(int width, int height, bool toolBars, int left, int top) {
   return true;
 }
 
+bool ViewerHost::OpenShowing(int width, int height, CKIPImage* image, bool toolBars) {
+  if (!Open(width, height, toolBars)) return false;
+  viewer.SetImage(image, nullptr, true, false);
+  ::UpdateWindow(viewer.m_hWnd);
+  uikit::PumpPending();
+  TakeNotes();
+  return true;
+}
+
 LRESULT ViewerHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kViewerNotify) {
     notes.push_back({wParam, lParam});

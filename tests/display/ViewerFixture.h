@@ -29,6 +29,8 @@ public:
   // A visible popup whose client area is width x height, with a viewer
   // filling it (notify target this window, tool bars off unless asked).
   bool Open(int width, int height, bool toolBars = false, int left = 40, int top = 40);
+  // Open, then showing image (kept by the caller) painted, its notes so far dropped.
+  bool OpenShowing(int width, int height, CKIPImage* image, bool toolBars = false);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   std::vector<ViewerNote> TakeNotes();
@@ -42,6 +44,13 @@ public:
   LRESULT copyAnswer = 1;
   // Called for every note as it comes.
   std::function<void(WPARAM, LPARAM)> onNote;
+};
+
+// An image that says when it is deleted.
+struct WatchedImage : CKIPImage {
+  explicit WatchedImage(bool* gone) : gone(gone) {}
+  ~WatchedImage() override { *gone = true; }
+  bool* gone;
 };
 
 // 8-bit grey image with a grey palette, value(x, y) at each pixel.

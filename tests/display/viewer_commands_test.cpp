@@ -73,10 +73,9 @@ class ViewerCommands : public ::testing::Test {
 protected:
   void Open(int width, int height, std::unique_ptr<CKIPImage> image, bool builtInsOnBar1 = false,
             uint32_t mask = V::kAllTools) {
-    Viewer().SetToolBarOptions(true, builtInsOnBar1, mask, V::kAllTools);
+    m_image = std::move(image);
     ASSERT_TRUE(m_host.Open(width, height, true));
     Viewer().SetToolBarOptions(true, builtInsOnBar1, mask, V::kAllTools);
-    m_image = std::move(image);
     Viewer().SetImage(m_image.get(), nullptr, true, false);
     UpdateWindow(Viewer().m_hWnd);
     PumpPending();
@@ -130,8 +129,9 @@ TEST_F(ViewerCommands, AllToolsGoOnStripTwoInTheirOrder) {
     EXPECT_TRUE(r.left > previous.left || (r.left == previous.left && r.top > previous.top)) << command;
     previous = r;
   }
+  Viewer().ZoomToFit();
   UpdateWindow(Window());
-  SaveScreen(m_host.m_hWnd, "strip_open");
+  SaveScreen(m_host.m_hWnd, "strip_open_fit");
   Viewer().SetZoom(2.4027099609375, false);
   UpdateWindow(Window());
   SaveScreen(m_host.m_hWnd, "strip_open_zoomed");

@@ -167,13 +167,8 @@ TEST_F(ImagePreview, CountsDownAndEndsByItself) {
 TEST_F(ImagePreview, OneSecondReadsSingularAndOwnedImageGoesWithTheDialog) {
   PreviewCountdownIntervalScope fast(300);
   ASSERT_TRUE(m_parent.Open(200, 100));
-  struct Watched : CKIPImage {
-    explicit Watched(bool* gone) : gone(gone) {}
-    ~Watched() override { *gone = true; }
-    bool* gone;
-  };
   bool gone = false;
-  auto image = std::make_unique<Watched>(&gone);
+  auto image = std::make_unique<WatchedImage>(&gone);
   ASSERT_TRUE(image->Create("w", 64, 48, 96, 96, 24));
   std::string text;
   RunWhileModal([&] { ShowImagePreviewDialog(&m_parent, image.release(), true, 0, 0xFFFFFFFF, 1); },

@@ -18,12 +18,8 @@ using V = CKIPImageViewerControl;
 class ViewerTools : public ::testing::Test {
 protected:
   void Open(int width, int height, std::unique_ptr<CKIPImage> image) {
-    ASSERT_TRUE(m_host.Open(width, height));
     m_image = std::move(image);
-    Viewer().SetImage(m_image.get(), nullptr, true, false);
-    UpdateWindow(Viewer().m_hWnd);
-    PumpPending();
-    m_host.TakeNotes();
+    ASSERT_TRUE(m_host.OpenShowing(width, height, m_image.get()));
   }
   CKIPImageViewerControl& Viewer() { return m_host.viewer; }
   HWND Window() { return m_host.viewer.m_hWnd; }

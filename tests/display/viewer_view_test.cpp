@@ -208,13 +208,8 @@ TEST_F(ViewerView, ImageDrawnBottomToTopIsShownUpright) {
   EXPECT_TRUE(PixelNear(picture, {100, 140}, RGB(0, 0, 0), 4));
 
   // With ownership the given image goes at once: only the copy is kept.
-  struct Watched : CKIPImage {
-    explicit Watched(bool* gone) : gone(gone) {}
-    ~Watched() override { *gone = true; }
-    bool* gone;
-  };
   bool gone = false;
-  auto watched = std::make_unique<Watched>(&gone);
+  auto watched = std::make_unique<WatchedImage>(&gone);
   ASSERT_TRUE(watched->Create("w", 20, 20, 96, 96, 24));
   watched->SetDrawFlipped(true);
   V().SetImage(watched.release(), nullptr, true, true);
