@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -230,6 +231,56 @@ TEST_F(ViewerTools, SpotsShowTheirViewAroundThePressAndGoOnRelease) {
   Viewer().SetTool(V::kToolSpotInvert, false);
   RightClickAt(Window(), {450, 200});
   EXPECT_TRUE(PixelNear(Shown(), {450, 200}, RGB(25, 25, 25), 6));
+}
+
+// Enhance stretches the spot's own levels; colorize paints them in a
+// spectrum. Both work on the grey copy their commands make.
+TEST_F(ViewerTools, EnhanceAndColorizeSpotsRemapTheLevelsInside) {
+  Open(400, 300, MakeGreyImage(400, 300, [](int x, int) { return static_cast<BYTE>(100 + (x / 10) % 10); }));
+  Viewer().SetSpotSize(50);
+  Viewer().SendMessage(WM_COMMAND, V::kCommandSpotEnhance, 0);
+  Press({200, 150});
+  Picture enhanced = Shown();
+  SaveShownScreen(Window(), "spot_enhance");
+  int low = 255, high = 0;
+  for (int x = 170; x < 230; ++x) {
+    int level = GetRValue(enhanced.At(x, 150));
+    low = std::min(low, level);
+    high = std::max(high, level);
+  }
+  EXPECT_GT(high - low, 100) << "levels 100 to 109 spread out inside the spot";
+  EXPECT_TRUE(PixelNear(enhanced, {200, 250}, RGB(100 + 0, 100, 100), 12)) << "outside as it was";
+  Release({200, 150});
+
+  Prompts prompts;
+  prompts.ChooseNextMenu(V::kMenuColorizeFire);
+  Viewer().SendMessage(WM_COMMAND, V::kCommandImageOperations, 0);
+  EXPECT_TRUE(Viewer().IsTool(V::kToolSpotColorize));
+  Press({200, 150});
+  COLORREF inside = Shown().At(200, 150);
+  EXPECT_TRUE(GetRValue(inside) != GetGValue(inside) || GetGValue(inside) != GetBValue(inside))
+      << "a colour of the spectrum";
+  Release({200, 150});
+}
+
+TEST_F(ViewerTools, CursorsFollowTheTool) {
+  Open(400, 300, MakeCoordinateImage(400, 300));
+  HMODULE module = GetModuleHandleA(nullptr);
+  struct Case {
+    int mode;
+    const char* name;
+  } cases[] = {{V::kToolPan, "IDC_KIP_MOVE_CURSOR"},     {V::kToolZoom, "IDC_KIP_MAGNIFY_CURSOR"},
+               {V::kToolColorPicker, "IDC_KIP_DRIPPER_CURSOR"}, {V::kToolSpotInvert, "IDC_KIP_INVERTSPOT_CURSOR"},
+               {V::kToolGamma, "IDC_KIP_GAMMA_CURSOR"},    {V::kToolLine, nullptr}};
+  for (const Case& c : cases) {
+    Viewer().SetTool(c.mode, false);
+    Viewer().SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(Window()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    HCURSOR expected = c.name ? LoadCursorA(module, c.name) : LoadCursorA(nullptr, IDC_CROSS);
+    ASSERT_NE(expected, nullptr) << c.mode;
+    EXPECT_EQ(GetCursor(), expected) << c.mode;
+  }
+  Viewer().SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(Window()), MAKELPARAM(HTVSCROLL, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW)) << "the arrow over the scroll bars";
 }
 
 TEST_F(ViewerTools, SpotMenusChangeSizesAndCancellingChangesNothing) {

@@ -195,6 +195,37 @@ TEST_F(ViewerView, LastRowAndColumnAreShown) {
   EXPECT_TRUE(PixelNear(fitted, {shown.right + 2, 100}, RGB(0, 0, 0), 4)) << "nothing beyond it";
 }
 
+// The copy of what is shown carries one pixel of margin and, above 1:1,
+// the widening to tens.
+TEST_F(ViewerView, CopyVisibleImageTakesTheShownPartWithItsMargin) {
+  Open(400, 300);
+  Show(MakeCoordinateImage(1000, 800));
+  RECT client;
+  GetClientRect(V().m_hWnd, &client);
+  std::unique_ptr<CKIPImage> plain(V().CopyVisibleImage());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetWidth(), static_cast<UINT>(client.right + 2));  // 0 .. right + 1
+  EXPECT_EQ(plain->GetHeight(), static_cast<UINT>(client.bottom + 2));
+  EXPECT_EQ(plain->GetRow(0)[0], GetBValue(CoordinateColour(0, 0)));
+  V().SetZoom(2.0, false);
+  GetClientRect(V().m_hWnd, &client);
+  std::unique_ptr<CKIPImage> zoomed(V().CopyVisibleImage());
+  ASSERT_NE(zoomed, nullptr);
+  auto widened = [](int edge) { return edge - edge % 10 + 10; };
+  EXPECT_EQ(zoomed->GetWidth(), static_cast<UINT>(widened(client.right / 2 + 1) + 1));
+  EXPECT_EQ(zoomed->GetHeight(), static_cast<UINT>(widened(client.bottom / 2 + 1) + 1));
+}
+
+TEST_F(ViewerView, AutoFitFollowsTheWindowsSize) {
+  Open(400, 300);
+  V().SetAutoFitMode(true);
+  Show(MakeCoordinateImage(800, 400));
+  V().SetWindowPos(nullptr, 0, 0, 200, 300, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(V().GetZoom(), 0.25);
+  V().SetZoom(0.2, true);
+  EXPECT_EQ(V().GetZoom(), 0.2) << "no ladder in auto-fit mode";
+}
+
 TEST_F(ViewerView, ImageDrawnBottomToTopIsShownUpright) {
   Open(200, 200);
   auto image = MakeGreyImage(100, 100, [](int, int y) { return static_cast<BYTE>(y < 50 ? 0 : 255); });
