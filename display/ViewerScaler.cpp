@@ -43,10 +43,20 @@ bool PaletteWords(const CKIPImage& image, const RGBQUAD* table, uint32_t* words)
   return true;
 }
 
+// Colours summed in one 64-bit word, 21 bits a channel: enough for the
+// 8,000 pixels a destination pixel covers at the smallest zoom.
+constexpr int kLane = 21;
+constexpr uint64_t kLaneMask = (uint64_t{1} << kLane) - 1;
+
+inline uint64_t Spread(uint32_t red, uint32_t green, uint32_t blue) {
+  return (uint64_t{red} << (2 * kLane)) | (uint64_t{green} << kLane) | blue;
+}
+
 struct Job {
   const CKIPImage* image;
   bool eightBit;
   uint32_t palette[256];
+  uint64_t spread[256];
   Spans columns;
   Spans rows;
   int firstX, firstY;
@@ -54,17 +64,13 @@ struct Job {
   int stride;
 };
 
-inline void AddPixel(const Job& job, const BYTE* row, int x, uint32_t& r, uint32_t& g, uint32_t& b) {
-  if (job.eightBit) {
-    uint32_t w = job.palette[row[x]];
-    r += w >> 16;
-    g += (w >> 8) & 0xFF;
-    b += w & 0xFF;
+template <bool EightBit>
+inline uint64_t SpreadPixel(const Job& job, const BYTE* row, int x) {
+  if constexpr (EightBit) {
+    return job.spread[row[x]];
   } else {
     const BYTE* p = row + 3 * static_cast<size_t>(x);
-    b += p[0];
-    g += p[1];
-    r += p[2];
+    return Spread(p[2], p[1], p[0]);
   }
 }
 
@@ -94,29 +100,34 @@ void DrawRowsNearest(const Job& job, uint32_t begin, uint32_t end) {
   }
 }
 
-// Reducing: the average of the covered pixels.
+// Reducing: the average of the covered pixels. The spans of neighbouring
+// columns meet, so each source row is read once from left to right.
+template <bool EightBit>
 void DrawRowsAveraged(const Job& job, uint32_t begin, uint32_t end) {
   const size_t columns = job.columns.start.size();
-  std::vector<uint32_t> sums(columns * 3);
+  std::vector<uint64_t> sums(columns);
   for (uint32_t i = begin; i < end; ++i) {
     uint32_t* out = OutputRow(job, i);
     const int y0 = job.rows.start[i], y1 = job.rows.end[i];
-    std::fill(sums.begin(), sums.end(), 0u);
+    std::fill(sums.begin(), sums.end(), uint64_t{0});
     for (int y = y0; y < y1; ++y) {
       const BYTE* row = job.image->GetRow(static_cast<UINT>(y));
       for (size_t c = 0; c < columns; ++c) {
-        uint32_t r = 0, g = 0, b = 0;
-        for (int x = job.columns.start[c]; x < job.columns.end[c]; ++x) AddPixel(job, row, x, r, g, b);
-        sums[3 * c] += r;
-        sums[3 * c + 1] += g;
-        sums[3 * c + 2] += b;
+        uint64_t sum = 0;
+        const int last = job.columns.end[c];
+        for (int x = job.columns.start[c]; x < last; ++x) sum += SpreadPixel<EightBit>(job, row, x);
+        sums[c] += sum;
       }
     }
     const uint32_t rowsCovered = static_cast<uint32_t>(y1 - y0);
     for (size_t c = 0; c < columns; ++c) {
       const uint32_t n = rowsCovered * static_cast<uint32_t>(job.columns.end[c] - job.columns.start[c]);
       const uint32_t half = n / 2;
-      out[c] = (((sums[3 * c] + half) / n) << 16) | (((sums[3 * c + 1] + half) / n) << 8) | ((sums[3 * c + 2] + half) / n);
+      const uint64_t sum = sums[c];
+      const uint32_t red = (static_cast<uint32_t>(sum >> (2 * kLane)) + half) / n;
+      const uint32_t green = (static_cast<uint32_t>((sum >> kLane) & kLaneMask) + half) / n;
+      const uint32_t blue = (static_cast<uint32_t>(sum & kLaneMask) + half) / n;
+      out[c] = (red << 16) | (green << 8) | blue;
     }
   }
 }
@@ -141,7 +152,13 @@ bool StretchImageToCanvas(const CKIPImage& image, const RECT& source, const RECT
   auto job = std::make_unique<Job>();
   job->image = &image;
   job->eightBit = depth == 8;
-  if (job->eightBit && !PaletteWords(image, table, job->palette)) return false;
+  if (job->eightBit) {
+    if (!PaletteWords(image, table, job->palette)) return false;
+    for (int k = 0; k < 256; ++k) {
+      const uint32_t w = job->palette[k];
+      job->spread[k] = Spread(w >> 16, (w >> 8) & 0xFF, w & 0xFF);
+    }
+  }
   job->columns = MakeSpans(area.left, area.right, target.left, dstW, source.left, srcW);
   job->rows = MakeSpans(area.top, area.bottom, target.top, dstH, source.top, srcH);
   job->firstX = area.left;
@@ -153,7 +170,8 @@ bool StretchImageToCanvas(const CKIPImage& image, const RECT& source, const RECT
   const bool enlarging = dstW >= srcW && dstH >= srcH;
   kip::ParallelForChunks(0, static_cast<uint32_t>(area.bottom - area.top), [&shared, enlarging](uint32_t b, uint32_t e) {
     if (enlarging) DrawRowsNearest(shared, b, e);
-    else DrawRowsAveraged(shared, b, e);
+    else if (shared.eightBit) DrawRowsAveraged<true>(shared, b, e);
+    else DrawRowsAveraged<false>(shared, b, e);
   });
   return true;
 }
