@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "ViewerFixture.h"
 #include "display/ImageViewerZoom.h"
 #include "display/KIPImageViewerControl.h"
+#include "display/ViewerScaler.h"
 #include "uikit/UiKit.h"
 
 namespace {
@@ -48,6 +50,29 @@ TEST(ViewerMapping, MapsBothWaysAndWidensTheVisibleRect) {
   RECT inclusive = ImageViewMapping{50, 40, 2.0, POINT{0, 0}}.InclusiveImageRectToClient(clamped);
   EXPECT_EQ(inclusive.right, 100);  // the last column ends at the image's right edge
   EXPECT_EQ(inclusive.bottom, 80);
+}
+
+// The viewer's own stretch: averages when reducing, the nearest pixel when
+// enlarging, the given table in place of the palette, nothing outside clip.
+TEST(ViewerStretch, AveragesWhenReducingAndRepeatsWhenEnlarging) {
+  auto grey = MakeGreyImage(4, 2, [](int x, int y) { return static_cast<BYTE>(y == 0 ? x * 10 : 100 + x); });
+  std::vector<uint32_t> canvas(8 * 4, 0xDEADBEEF);
+  auto bits = reinterpret_cast<BYTE*>(canvas.data());
+  // 4 x 2 onto 2 x 1: each output pixel is the mean of a 2 x 2 block.
+  ASSERT_TRUE(StretchImageToCanvas(*grey, RECT{0, 0, 3, 1}, RECT{0, 0, 2, 1}, RECT{0, 0, 8, 4}, bits, 32, SIZE{8, 4}));
+  EXPECT_EQ(canvas[0], 0x353535u) << "(0 + 10 + 100 + 101) / 4 rounds to 53";
+  EXPECT_EQ(canvas[2], 0xDEADBEEFu) << "nothing beyond the target";
+  // Enlarged 2x: every source pixel becomes a 2 x 2 block.
+  std::fill(canvas.begin(), canvas.end(), 0u);
+  ASSERT_TRUE(StretchImageToCanvas(*grey, RECT{0, 0, 3, 1}, RECT{0, 0, 8, 4}, RECT{0, 0, 8, 3}, bits, 32, SIZE{8, 4}));
+  EXPECT_EQ(canvas[3], 0x0A0A0Au);  // x 3 -> source 1
+  EXPECT_EQ(canvas[2 * 8 + 7], 0x676767u) << "row 2, last column: source (3, 1) = 103";
+  EXPECT_EQ(canvas[3 * 8 + 0], 0u) << "row 3 lies outside the clip";
+  RGBQUAD red[256];
+  for (int i = 0; i < 256; ++i) red[i] = RGBQUAD{0, 0, BYTE(i), 0};
+  ASSERT_TRUE(
+      StretchImageToCanvas(*grey, RECT{3, 1, 3, 1}, RECT{0, 0, 1, 1}, RECT{0, 0, 8, 4}, bits, 32, SIZE{8, 4}, red));
+  EXPECT_EQ(canvas[0], 0x670000u) << "the table's colour of level 103";
 }
 
 class ViewerView : public ::testing::Test {
