@@ -68,7 +68,7 @@ TEST_F(ViewerFullScreen, OpensOnTheMonitorWithTheSourcesFormAndClosesOnEscape) {
   EXPECT_EQ(strip->GetItemCount(), 12) << "exit, a separator and ten tools without full screen";
   SaveScreen(window, "full_screen");
 
-  PressKey(copy->m_hWnd, VK_ESCAPE);
+  PressKeyAtFocus(window, VK_ESCAPE);  // whatever has the keyboard in the new window
   EXPECT_TRUE(WaitGone(window));
   EXPECT_EQ(FullScreen::GetOpenCount(), 0);
   EXPECT_EQ(m_host.viewer.GetImage(), m_image.get()) << "the source keeps its image";

@@ -285,6 +285,33 @@ TEST_F(ViewerView, EmptyViewerShowsABlackCrossOnItsBackground) {
   EXPECT_TRUE(PixelNear(picture, {150, 20}, RGB(255, 255, 255), 4));
 }
 
+TEST_F(ViewerView, OverlayTextsAreDrawnOverTheImageAndNoRedrawHoldsThePaint) {
+  Open(400, 300);
+  Show(MakeGreyImage(400, 300, [](int, int) { return static_cast<BYTE>(0); }));
+  V().SetOverlay(true, RGB(255, 255, 0), "Tooth 11");
+  V().SetOverlayText2("12.5 mm");
+  V().SetOverlayText3("R");
+  UpdateWindow(V().m_hWnd);
+  Picture picture = Screen();
+  SaveScreen(V().m_hWnd, "overlay");
+  auto yellowIn = [&](int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (ColorNear(picture.At(x, y), RGB(255, 255, 0), 40)) return true;
+    return false;
+  };
+  EXPECT_TRUE(yellowIn(0, 0, 150, 50)) << "top left";
+  EXPECT_TRUE(yellowIn(0, 250, 150, 300)) << "bottom left";
+  EXPECT_TRUE(yellowIn(300, 0, 400, 50)) << "top right";
+  EXPECT_FALSE(yellowIn(150, 100, 250, 200)) << "the middle stays the image";
+
+  V().SetNoRedraw(true);
+  V().SetZoom(2.0, false);
+  EXPECT_FALSE(GetUpdateRect(V().m_hWnd, nullptr, FALSE)) << "nothing invalidated while held";
+  V().SetNoRedraw(false);
+  EXPECT_TRUE(GetUpdateRect(V().m_hWnd, nullptr, FALSE));
+}
+
 TEST_F(ViewerView, ClearImageEmptiesAndResets) {
   Open(300, 200);
   Show(MakeCoordinateImage(600, 400));
