@@ -118,12 +118,13 @@ TEST_F(ViewerTools, BrightnessContrastDragChangesTheDisplayMap) {
   EXPECT_NE(Viewer().GetImage()->GetPalette()[100].rgbRed, 100);
   UpdateWindow(Window());
   EXPECT_NE(Screen().At(200, 200), before) << "the screen shows the new map";
+  SaveScreen(Window(), "brightened");
 
   Drag(Window(), {256, 256}, {256, -744}, 4);
   EXPECT_TRUE(Viewer().GetBrightnessContrast(&brightness, &contrast));
   EXPECT_EQ(brightness, 128) << "held to its limit";
   EXPECT_EQ(contrast, 0);
-  SaveScreen(Window(), "brightened");
+  SaveScreen(Window(), "saturated");
 }
 
 TEST_F(ViewerTools, GammaDragMapsTheMovement) {
