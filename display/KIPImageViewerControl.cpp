@@ -22,6 +22,7 @@ constexpr int kDefaultSpotMagnification = 2;
 }  // namespace
 
 CKIPImageViewerControl::CKIPImageViewerControl() {
+  SetCentring(TRUE);
   m_cursor = CursorForMode(kToolPan);
   m_background.SetColor(0x000000);
   m_spotSize = SharedSpotSize < 1 ? kDefaultSpotSize : SharedSpotSize;
@@ -38,7 +39,6 @@ BOOL CKIPImageViewerControl::Create(const RECT& rect, CWnd* parent, UINT id, DWO
   if (m_hWnd) return TRUE;
   CString className = EnsureNamedWindowClass(kClassName, kClassStyle);
   if (!CreateEx(exStyle, className, "", style, rect, parent, id)) return FALSE;
-  SetCentring(TRUE);
   UpdateScrollSizes();
   return TRUE;
 }
