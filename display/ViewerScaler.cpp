@@ -55,6 +55,7 @@ inline uint64_t Spread(uint32_t red, uint32_t green, uint32_t blue) {
 struct Job {
   const CKIPImage* image;
   bool eightBit;
+  bool identityGrey;  // palette entry i is (i, i, i): levels average as they are
   uint32_t palette[256];
   uint64_t spread[256];
   Spans columns;
@@ -96,6 +97,32 @@ void DrawRowsNearest(const Job& job, uint32_t begin, uint32_t end) {
         const BYTE* p = row + 3 * static_cast<size_t>(job.columns.start[c]);
         out[c] = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
       }
+    }
+  }
+}
+
+// Reducing an image whose levels are its greys: the levels themselves
+// averaged, a quarter of the work of averaging colours.
+void DrawRowsAveragedLevels(const Job& job, uint32_t begin, uint32_t end) {
+  const size_t columns = job.columns.start.size();
+  std::vector<uint32_t> sums(columns);
+  for (uint32_t i = begin; i < end; ++i) {
+    uint32_t* out = OutputRow(job, i);
+    const int y0 = job.rows.start[i], y1 = job.rows.end[i];
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int y = y0; y < y1; ++y) {
+      const BYTE* row = job.image->GetRow(static_cast<UINT>(y));
+      for (size_t c = 0; c < columns; ++c) {
+        uint32_t sum = 0;
+        const int last = job.columns.end[c];
+        for (int x = job.columns.start[c]; x < last; ++x) sum += row[x];
+        sums[c] += sum;
+      }
+    }
+    const uint32_t rowsCovered = static_cast<uint32_t>(y1 - y0);
+    for (size_t c = 0; c < columns; ++c) {
+      const uint32_t n = rowsCovered * static_cast<uint32_t>(job.columns.end[c] - job.columns.start[c]);
+      out[c] = job.palette[(sums[c] + n / 2) / n];
     }
   }
 }
@@ -152,11 +179,14 @@ bool StretchImageToCanvas(const CKIPImage& image, const RECT& source, const RECT
   auto job = std::make_unique<Job>();
   job->image = &image;
   job->eightBit = depth == 8;
+  job->identityGrey = false;
   if (job->eightBit) {
     if (!PaletteWords(image, table, job->palette)) return false;
+    job->identityGrey = true;
     for (int k = 0; k < 256; ++k) {
       const uint32_t w = job->palette[k];
       job->spread[k] = Spread(w >> 16, (w >> 8) & 0xFF, w & 0xFF);
+      job->identityGrey = job->identityGrey && w == uint32_t(k) * 0x010101u;
     }
   }
   job->columns = MakeSpans(area.left, area.right, target.left, dstW, source.left, srcW);
@@ -170,6 +200,7 @@ bool StretchImageToCanvas(const CKIPImage& image, const RECT& source, const RECT
   const bool enlarging = dstW >= srcW && dstH >= srcH;
   kip::ParallelForChunks(0, static_cast<uint32_t>(area.bottom - area.top), [&shared, enlarging](uint32_t b, uint32_t e) {
     if (enlarging) DrawRowsNearest(shared, b, e);
+    else if (shared.identityGrey) DrawRowsAveragedLevels(shared, b, e);
     else if (shared.eightBit) DrawRowsAveraged<true>(shared, b, e);
     else DrawRowsAveraged<false>(shared, b, e);
   });
