@@ -73,6 +73,13 @@ TEST(ViewerStretch, AveragesWhenReducingAndRepeatsWhenEnlarging) {
   ASSERT_TRUE(
       StretchImageToCanvas(*grey, RECT{3, 1, 3, 1}, RECT{0, 0, 1, 1}, RECT{0, 0, 8, 4}, bits, 32, SIZE{8, 4}, red));
   EXPECT_EQ(canvas[0], 0x670000u) << "the table's colour of level 103";
+  // Colours are averaged channel by channel: 24-bit, and 8-bit through its table.
+  auto colour = MakeCoordinateImage(4, 2);
+  ASSERT_TRUE(StretchImageToCanvas(*colour, RECT{2, 0, 3, 1}, RECT{0, 0, 1, 1}, RECT{0, 0, 8, 4}, bits, 32, SIZE{8, 4}));
+  EXPECT_EQ(canvas[0], 0x030100u) << "red (2 + 3) / 2 rounds to 3, green (0 + 1) / 2 to 1";
+  ASSERT_TRUE(
+      StretchImageToCanvas(*grey, RECT{0, 0, 3, 1}, RECT{0, 0, 1, 1}, RECT{0, 0, 8, 4}, bits, 32, SIZE{8, 4}, red));
+  EXPECT_EQ(canvas[0], 0x3A0000u) << "(0 + 10 + 20 + 30 + 100 + 101 + 102 + 103) / 8 rounds to 58";
 }
 
 class ViewerView : public ::testing::Test {
