@@ -65,15 +65,6 @@ struct Job {
   int stride;
 };
 
-template <bool EightBit>
-inline uint64_t SpreadPixel(const Job& job, const BYTE* row, int x) {
-  if constexpr (EightBit) {
-    return job.spread[row[x]];
-  } else {
-    const BYTE* p = row + 3 * static_cast<size_t>(x);
-    return Spread(p[2], p[1], p[0]);
-  }
-}
 
 uint32_t* OutputRow(const Job& job, uint32_t i) {
   return reinterpret_cast<uint32_t*>(job.bits + static_cast<size_t>(job.firstY + static_cast<int>(i)) * job.stride) +
@@ -101,61 +92,57 @@ void DrawRowsNearest(const Job& job, uint32_t begin, uint32_t end) {
   }
 }
 
-// Reducing an image whose levels are its greys: the levels themselves
-// averaged, a quarter of the work of averaging colours.
-void DrawRowsAveragedLevels(const Job& job, uint32_t begin, uint32_t end) {
+// Reducing: the average of the covered pixels. The spans of neighbouring
+// columns meet, so each source row is read once from left to right.
+// read(row, x) gives a pixel as a Sum, finish(sum, count) the output word.
+template <class Sum, class Read, class Finish>
+void DrawRowsAveraged(const Job& job, uint32_t begin, uint32_t end, Read read, Finish finish) {
   const size_t columns = job.columns.start.size();
-  std::vector<uint32_t> sums(columns);
+  std::vector<Sum> sums(columns);
   for (uint32_t i = begin; i < end; ++i) {
     uint32_t* out = OutputRow(job, i);
     const int y0 = job.rows.start[i], y1 = job.rows.end[i];
-    std::fill(sums.begin(), sums.end(), 0u);
+    std::fill(sums.begin(), sums.end(), Sum{0});
     for (int y = y0; y < y1; ++y) {
       const BYTE* row = job.image->GetRow(static_cast<UINT>(y));
       for (size_t c = 0; c < columns; ++c) {
-        uint32_t sum = 0;
+        Sum sum = 0;
         const int last = job.columns.end[c];
-        for (int x = job.columns.start[c]; x < last; ++x) sum += row[x];
+        for (int x = job.columns.start[c]; x < last; ++x) sum += read(row, x);
         sums[c] += sum;
       }
     }
     const uint32_t rowsCovered = static_cast<uint32_t>(y1 - y0);
-    for (size_t c = 0; c < columns; ++c) {
-      const uint32_t n = rowsCovered * static_cast<uint32_t>(job.columns.end[c] - job.columns.start[c]);
-      out[c] = job.palette[(sums[c] + n / 2) / n];
-    }
+    for (size_t c = 0; c < columns; ++c)
+      out[c] = finish(sums[c], rowsCovered * static_cast<uint32_t>(job.columns.end[c] - job.columns.start[c]));
   }
 }
 
-// Reducing: the average of the covered pixels. The spans of neighbouring
-// columns meet, so each source row is read once from left to right.
-template <bool EightBit>
-void DrawRowsAveraged(const Job& job, uint32_t begin, uint32_t end) {
-  const size_t columns = job.columns.start.size();
-  std::vector<uint64_t> sums(columns);
-  for (uint32_t i = begin; i < end; ++i) {
-    uint32_t* out = OutputRow(job, i);
-    const int y0 = job.rows.start[i], y1 = job.rows.end[i];
-    std::fill(sums.begin(), sums.end(), uint64_t{0});
-    for (int y = y0; y < y1; ++y) {
-      const BYTE* row = job.image->GetRow(static_cast<UINT>(y));
-      for (size_t c = 0; c < columns; ++c) {
-        uint64_t sum = 0;
-        const int last = job.columns.end[c];
-        for (int x = job.columns.start[c]; x < last; ++x) sum += SpreadPixel<EightBit>(job, row, x);
-        sums[c] += sum;
-      }
-    }
-    const uint32_t rowsCovered = static_cast<uint32_t>(y1 - y0);
-    for (size_t c = 0; c < columns; ++c) {
-      const uint32_t n = rowsCovered * static_cast<uint32_t>(job.columns.end[c] - job.columns.start[c]);
-      const uint32_t half = n / 2;
-      const uint64_t sum = sums[c];
-      const uint32_t red = (static_cast<uint32_t>(sum >> (2 * kLane)) + half) / n;
-      const uint32_t green = (static_cast<uint32_t>((sum >> kLane) & kLaneMask) + half) / n;
-      const uint32_t blue = (static_cast<uint32_t>(sum & kLaneMask) + half) / n;
-      out[c] = (red << 16) | (green << 8) | blue;
-    }
+uint32_t AverageColour(uint64_t sum, uint32_t n) {
+  const uint32_t half = n / 2;
+  const uint32_t red = (static_cast<uint32_t>(sum >> (2 * kLane)) + half) / n;
+  const uint32_t green = (static_cast<uint32_t>((sum >> kLane) & kLaneMask) + half) / n;
+  const uint32_t blue = (static_cast<uint32_t>(sum & kLaneMask) + half) / n;
+  return (red << 16) | (green << 8) | blue;
+}
+
+void DrawRowsReduced(const Job& job, uint32_t begin, uint32_t end) {
+  if (job.identityGrey) {
+    // Levels that are their own greys average as they are: a quarter of the work.
+    DrawRowsAveraged<uint32_t>(
+        job, begin, end, [](const BYTE* row, int x) { return uint32_t{row[x]}; },
+        [&job](uint32_t sum, uint32_t n) { return job.palette[(sum + n / 2) / n]; });
+  } else if (job.eightBit) {
+    DrawRowsAveraged<uint64_t>(
+        job, begin, end, [&job](const BYTE* row, int x) { return job.spread[row[x]]; }, AverageColour);
+  } else {
+    DrawRowsAveraged<uint64_t>(
+        job, begin, end,
+        [](const BYTE* row, int x) {
+          const BYTE* p = row + 3 * static_cast<size_t>(x);
+          return Spread(p[2], p[1], p[0]);
+        },
+        AverageColour);
   }
 }
 
@@ -200,9 +187,7 @@ bool StretchImageToCanvas(const CKIPImage& image, const RECT& source, const RECT
   const bool enlarging = dstW >= srcW && dstH >= srcH;
   kip::ParallelForChunks(0, static_cast<uint32_t>(area.bottom - area.top), [&shared, enlarging](uint32_t b, uint32_t e) {
     if (enlarging) DrawRowsNearest(shared, b, e);
-    else if (shared.identityGrey) DrawRowsAveragedLevels(shared, b, e);
-    else if (shared.eightBit) DrawRowsAveraged<true>(shared, b, e);
-    else DrawRowsAveraged<false>(shared, b, e);
+    else DrawRowsReduced(shared, b, e);
   });
   return true;
 }
