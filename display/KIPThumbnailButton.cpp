@@ -69,6 +69,12 @@ BOOL CKIPThumbnailButton::Create(const RECT& rect, UINT id) {
   return CButton::Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, rect, m_control, id);
 }
 
+void CKIPThumbnailButton::Place(const RECT& rect) {
+  m_origin = CPoint(rect.left, rect.top);
+  MoveWindow(&rect, FALSE);
+  Invalidate(FALSE);
+}
+
 CKIPThumbnailCtrlEntry* CKIPThumbnailButton::Entry() const { return m_control->GetEntry(m_entryIndex); }
 
 // ---------------------------------------------------------------- painting

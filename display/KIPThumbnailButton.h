@@ -23,6 +23,8 @@ public:
   ~CKIPThumbnailButton() override;
 
   BOOL Create(const RECT& rect, UINT id);
+  // Moves the cell in the control.
+  void Place(const RECT& rect);
   void DrawItem(LPDRAWITEMSTRUCT item) override;
   virtual void DrawContent(CDC* dc, const DRAWITEMSTRUCT* item);
   // The fitted caption size in tenths of a point, or 0x7FFFFFFF.

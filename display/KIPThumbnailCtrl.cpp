@@ -207,7 +207,13 @@ void CKIPThumbnailCtrl::UpdateLayoutIfNeeded() {
 void CKIPThumbnailCtrl::UpdateScrollRange() {
   if (!m_scrollBar) return;
   const int maximum = ExtraLines();
-  m_scrollBar->SetScrollRange(0, maximum);
+  // Scroll bars are slow to draw; a range that did not change is left alone.
+  int low = 0, high = 0;
+  ::GetScrollRange(*m_scrollBar, SB_CTL, &low, &high);
+  if (high != maximum) {
+    m_scrollBar->SetScrollRange(0, maximum, FALSE);
+    m_scrollBar->Invalidate(FALSE);
+  }
   const int position = static_cast<int>(m_vertical ? m_firstRow : m_firstColumn);
   if (position > maximum) ScrollTo(maximum);
   else UpdateScrollBarArrows(position, maximum);
@@ -218,18 +224,22 @@ void CKIPThumbnailCtrl::UpdateScrollRange() {
 void CKIPThumbnailCtrl::RecalcLayout() {
   if (!m_hWnd) return;
   PauseAnimation();
-  RemoveAllButtons();
+  // Windows are slow to make: the cells of an unchanged grid only move.
+  if (m_buttons.size() != CellCount()) RemoveAllButtons();
   m_firstRow = m_firstColumn = 0;
   m_scrollBar.reset();
   CRect client;
   GetClientRect(&client);
   if (ExtraLines() > 0) {
     m_scrollBar = std::make_unique<CScrollBar>();
-    const DWORD style = WS_CHILD | WS_VISIBLE | (m_vertical ? SBS_VERT | SBS_RIGHTALIGN : SBS_HORZ | SBS_BOTTOMALIGN);
+    // Set up hidden: every change draws a visible scroll bar at once, slowly.
+    const DWORD style = WS_CHILD | (m_vertical ? SBS_VERT | SBS_RIGHTALIGN : SBS_HORZ | SBS_BOTTOMALIGN);
+    m_scrollArrows = ESB_ENABLE_BOTH;
     if (m_scrollBar->Create(style, client, this, kScrollBarId)) {
       m_scrollBar->SetScrollRange(0, ExtraLines(), FALSE);
-      m_scrollBar->SetScrollPos(0);
+      m_scrollBar->SetScrollPos(0, FALSE);
       UpdateScrollBarArrows(0, ExtraLines());
+      m_scrollBar->ShowWindow(SW_SHOWNA);
       if (m_toolTip.m_hWnd) m_toolTip.AddTool(m_scrollBar.get());
     } else {
       m_scrollBar.reset();
@@ -247,8 +257,13 @@ void CKIPThumbnailCtrl::RecalcLayout() {
     const UINT row = m_vertical ? i / m_columns : i % m_rows;
     const int left = items.left + static_cast<int>(column) * cellWidth;
     const int top = items.top + static_cast<int>(row) * cellHeight;
+    const CRect cell(left, top, left + cellWidth, top + cellHeight);
+    if (i < m_buttons.size()) {
+      m_buttons[i]->Place(cell);
+      continue;
+    }
     auto button = std::make_unique<CKIPThumbnailButton>(this);
-    if (!button->Create(CRect(left, top, left + cellWidth, top + cellHeight), i)) continue;
+    if (!button->Create(cell, i)) continue;
     if (m_toolTip.m_hWnd) m_toolTip.AddTool(button.get());
     m_buttons.push_back(std::move(button));
   }
@@ -399,6 +414,8 @@ void CKIPThumbnailCtrl::UpdateScrollBarArrows(int position, int maximum) {
   if (position == 0 && maximum < 1) arrows = ESB_DISABLE_BOTH;
   else if (position == 0) arrows = ESB_DISABLE_LTUP;
   else if (position >= maximum) arrows = ESB_DISABLE_RTDN;
+  if (arrows == m_scrollArrows) return;
+  m_scrollArrows = arrows;
   ::EnableScrollBar(*m_scrollBar, SB_CTL, ESB_ENABLE_BOTH);
   if (arrows != ESB_ENABLE_BOTH) ::EnableScrollBar(*m_scrollBar, SB_CTL, arrows);
 }

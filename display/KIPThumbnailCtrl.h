@@ -325,4 +325,5 @@ private:
   std::vector<std::unique_ptr<CKIPThumbnailButton>> m_buttons;
   std::unique_ptr<CPalette> m_palette;
   std::unique_ptr<CScrollBar> m_scrollBar;
+  UINT m_scrollArrows = ESB_ENABLE_BOTH;  // as last set on the bar
 };

@@ -7,6 +7,7 @@
 
 #include "display/KIPThumbnailCtrl.h"
 #include "display/ThumbnailLoaderGate.h"
+#include "display/ThumbnailReduction.h"
 #include "imaging/NeighbourhoodOperations.h"
 #include "imaging/PackedDIB.h"
 
@@ -41,7 +42,7 @@ std::unique_ptr<CKIPImage> ThumbnailOfDib(HGLOBAL dib, UINT size) {
   std::unique_ptr<CKIPImage> image(ImportPackedDIBData(static_cast<const BITMAPINFOHEADER*>(data), bytes));
   GlobalUnlock(dib);
   if (!image) return nullptr;
-  return std::unique_ptr<CKIPImage>(MakeThumbnailImage(image.get(), size));
+  return MakeLoaderThumbnail(image.get(), size);
 }
 
 // A DIB that cannot be read, and a file path (nothing reads the file), give
@@ -49,8 +50,29 @@ std::unique_ptr<CKIPImage> ThumbnailOfDib(HGLOBAL dib, UINT size) {
 void BuildThumbnail(ThumbnailLoaderContext& context) {
   if (context.dib) context.built = ThumbnailOfDib(context.dib, context.size);
   else if (context.image && !context.useAsIs)
-    context.built.reset(MakeThumbnailImage(context.image, context.size));
+    context.built = MakeLoaderThumbnail(context.image, context.size);
 }
+
+// Loaders build one per processor at a time; the others wait unscheduled,
+// so that the window's thread, which starts them, keeps its share.
+class ProcessorSlot {
+public:
+  ProcessorSlot() { WaitForSingleObject(Slots(), INFINITE); }
+  ~ProcessorSlot() { ReleaseSemaphore(Slots(), 1, nullptr); }
+  ProcessorSlot(const ProcessorSlot&) = delete;
+  ProcessorSlot& operator=(const ProcessorSlot&) = delete;
+
+private:
+  static HANDLE Slots() {
+    static const HANDLE slots = [] {
+      SYSTEM_INFO info;
+      GetSystemInfo(&info);
+      const LONG count = static_cast<LONG>(std::max<DWORD>(info.dwNumberOfProcessors, 1));
+      return CreateSemaphoreA(nullptr, count, count, nullptr);
+    }();
+    return slots;
+  }
+};
 
 UINT __cdecl LoaderThread(LPVOID param) {
   {
@@ -60,6 +82,7 @@ UINT __cdecl LoaderThread(LPVOID param) {
     reference.reset();
     try {
       ThumbnailLoaderGate::OnLoaderStarted();
+      ProcessorSlot slot;
       BuildThumbnail(*context);
     } catch (...) {
       context->built.reset();
@@ -186,7 +209,7 @@ void CKIPThumbnailCtrlEntry::SetFromImages(const CArray<CKIPImage*>& images, con
   for (int i = 0; i < images.GetSize(); ++i) {
     CKIPImage* image = images[i];
     if (!image) continue;
-    CKIPImage* frame = useAsIs ? image : MakeThumbnailImage(image, m_control->GetThumbnailSize());
+    CKIPImage* frame = useAsIs ? image : MakeLoaderThumbnail(image, m_control->GetThumbnailSize()).release();
     if (frame) m_images.Add(frame);
   }
   m_ownsImages = !useAsIs;

@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "ThumbnailFixtures.h"
+#include "display/ThumbnailReduction.h"
+#include "imaging/ColorTables.h"
+#include "imaging/NeighbourhoodOperations.h"
 
 namespace {
 
@@ -185,6 +188,62 @@ TEST(ThumbnailEntries, AWaitWithTimeOutZeroWaitsOneSliceAndLeavesTheLoaderRunnin
   EXPECT_NE(entry.GetThumbnail(), nullptr);
 }
 
+// Large images are averaged down in plain code; the result has the size and
+// the colours the halftone stretch gives.
+TEST(ThumbnailEntries, LoaderThumbnailsAverageToTheStretchsSizeAndColours) {
+  struct Case {
+    UINT width, height, bits, size;
+  };
+  for (const Case& c : {Case{2000, 2500, 8, 128}, Case{2500, 2000, 24, 128}, Case{1001, 333, 1, 100},
+                        Case{640, 480, 24, 256}, Case{300, 200, 8, 128}}) {
+    CKIPImage image;
+    ASSERT_TRUE(image.CreateSized(c.width, c.height, c.bits));
+    if (c.bits != 24) {
+      PaletteArray palette = NewGrayRampPalette();
+      palette[1] = RGBQUAD{1, 40, 200, 0};
+      image.SetPalette(c.bits == 1 ? 2 : 256, std::move(palette));
+    }
+    // Every pixel the palette's entry 1, or (10, 40, 200) for 24 bits.
+    for (UINT y = 0; y < c.height; ++y) {
+      BYTE* row = image.GetRow(y);
+      for (UINT x = 0; x < c.width; ++x) {
+        if (c.bits == 24) {
+          row[3 * x] = 10, row[3 * x + 1] = 40, row[3 * x + 2] = 200;
+        } else if (c.bits == 8) {
+          row[x] = 1;
+        } else {
+          row[x / 8] = BYTE(row[x / 8] | (0x80 >> (x % 8)));
+        }
+      }
+    }
+    const std::unique_ptr<CKIPImage> ours = MakeLoaderThumbnail(&image, c.size);
+    const std::unique_ptr<CKIPImage> stretched(MakeThumbnailImage(&image, c.size));
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(ours->GetWidth(), stretched->GetWidth()) << c.width << "x" << c.height;
+    EXPECT_EQ(ours->GetHeight(), stretched->GetHeight()) << c.width << "x" << c.height;
+    const BYTE* pixel = ours->GetRow(ours->GetHeight() / 2) + 3 * (ours->GetWidth() / 2);
+    EXPECT_EQ(pixel[0], c.bits == 24 ? 10 : 1);
+    EXPECT_EQ(pixel[1], 40);
+    EXPECT_EQ(pixel[2], 200);
+  }
+}
+
+TEST(ThumbnailEntries, AveragingKeepsEdgesWhereTheyAre) {
+  // Left half black, right half white: the thumbnail splits at its middle.
+  CKIPImage image;
+  ASSERT_TRUE(image.CreateSized(1000, 500, 24));
+  for (UINT y = 0; y < 500; ++y) {
+    std::fill_n(image.GetRow(y), 1500, BYTE(0));
+    std::fill_n(image.GetRow(y) + 1500, 1500, BYTE(255));
+  }
+  const std::unique_ptr<CKIPImage> thumbnail = AverageDown(image, 100, 50);
+  ASSERT_NE(thumbnail, nullptr);
+  const BYTE* row = thumbnail->GetRow(25);
+  EXPECT_EQ(row[3 * 49], 0);
+  EXPECT_EQ(row[3 * 50], 255);
+  EXPECT_EQ(AverageDown(image, 2000, 50), nullptr) << "never enlarged";
+}
+
 // Destroying in the middle of loading, at each point a loader can be at.
 enum class Destroy { Window, Object, RemoveAll, RemoveOne };
 enum class Loaders {
@@ -239,8 +298,9 @@ TEST_P(DestroyWhileLoading, NeitherHangsNorLeavesALoaderBehind) {
   if (gate) gate->Release();
   EXPECT_TRUE(thumbs::WaitForLoadersToEnd());
   uikit::PumpPending();  // completions for entries that are gone
-  if (how.destroy == Destroy::RemoveOne)
+  if (how.destroy == Destroy::RemoveOne) {
     EXPECT_TRUE(WaitUntil([&] { return thumbs::AllLoaded(control); }, "the other entries load"));
+  }
   window.reset();
 }
 
