@@ -573,25 +573,23 @@ void CKIPThumbnailCtrl::SetItemCaption(int index, const char* caption) {
   RepaintItem(index);
 }
 
+void CKIPThumbnailCtrl::SetItemColour(int index, COLORREF CKIPThumbnailCtrlEntry::*colour, COLORREF value) {
+  CKIPThumbnailCtrlEntry* entry = GetEntry(index);
+  if (!entry) return;
+  entry->*colour = value;
+  RepaintItem(index);
+}
+
 void CKIPThumbnailCtrl::SetItemCellColour(int index, COLORREF colour) {
-  if (CKIPThumbnailCtrlEntry* entry = GetEntry(index)) {
-    entry->m_cellColour = colour;
-    RepaintItem(index);
-  }
+  SetItemColour(index, &CKIPThumbnailCtrlEntry::m_cellColour, colour);
 }
 
 void CKIPThumbnailCtrl::SetItemCaptionColour(int index, COLORREF colour) {
-  if (CKIPThumbnailCtrlEntry* entry = GetEntry(index)) {
-    entry->m_captionColour = colour;
-    RepaintItem(index);
-  }
+  SetItemColour(index, &CKIPThumbnailCtrlEntry::m_captionColour, colour);
 }
 
 void CKIPThumbnailCtrl::SetItemSelectedCaptionColour(int index, COLORREF colour) {
-  if (CKIPThumbnailCtrlEntry* entry = GetEntry(index)) {
-    entry->m_selectedCaptionColour = colour;
-    RepaintItem(index);
-  }
+  SetItemColour(index, &CKIPThumbnailCtrlEntry::m_selectedCaptionColour, colour);
 }
 
 int CKIPThumbnailCtrl::FindItemByValue(uint64_t value) const { return FindItemByValue(value, 0); }

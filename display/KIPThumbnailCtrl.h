@@ -267,6 +267,7 @@ private:
   void ScrollTo(int position);
   void UpdateScrollBarArrows(int position, int maximum);
   void RepaintItem(int index);
+  void SetItemColour(int index, COLORREF CKIPThumbnailCtrlEntry::*colour, COLORREF value);
   void ClearOthers(int keep);
   void WaitUntilNoEntryBusy() const;
   void ComputeCommonCaptionSize();

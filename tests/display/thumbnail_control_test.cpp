@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ThumbnailFixtures.h"
+#include "uikit/UiKit.h"  // shows windows: runs alone
 
 namespace {
 
@@ -352,6 +353,12 @@ TEST(ThumbnailControl, ThumbnailSizesFromRectangles) {
 
 // The image selection dialog's set-up: a single row of 256-pixel thumbnails.
 TEST(ThumbnailControl, ScreensOfAStripAndAGrid) {
+  // The real cursor is shared with the tests that follow: put it back.
+  struct CursorBack {
+    CursorBack() { GetCursorPos(&where); }
+    ~CursorBack() { SetCursorPos(where.x, where.y); }
+    POINT where{};
+  } cursorBack;
   CKIPThumbnailCtrl::SetDefaultCellColour(0x000000);
   CKIPThumbnailCtrl::SetDefaultCaptionColour(0x800000);
   CKIPThumbnailCtrl::SetDefaultSelectedCaptionColour(0xFF8080);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ThumbnailFixtures.h"
+#include "uikit/UiKit.h"  // shows windows: runs alone
 #include "display/ThumbnailReduction.h"
 #include "imaging/ColorTables.h"
 #include "imaging/NeighbourhoodOperations.h"
