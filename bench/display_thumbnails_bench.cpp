@@ -1,8 +1,10 @@
 // Thumbnails of 100 images of 2,000 x 2,500 (the plate's 8-bit grey form) at
 // 128 pixels: a thumbnail control in a window, one loader thread per entry,
 // from the first entry added until the last completion has reached the
-// window; against one thread making the same thumbnails one after another.
-// Both make them as the loaders do (MakeLoaderThumbnail).
+// window; against the same control without loader threads, which makes each
+// thumbnail on the window's thread as its entry is added, and against one
+// thread making only the thumbnails, one after another. All make them as the
+// loaders do (MakeLoaderThumbnail).
 // "<name with its parameters> <median ms> -".
 #include <windows.h>
 
@@ -39,10 +41,13 @@ bool AllLoaded(const CKIPThumbnailCtrl& control) {
   return true;
 }
 
-double LoaderThreads(const std::vector<std::unique_ptr<CKIPImage>>& images) {
+// The control filled with loader threads, or without them (every thumbnail
+// made on the window's thread as its entry is added).
+double FillControl(const std::vector<std::unique_ptr<CKIPImage>>& images, BOOL loaderThreads) {
   HostWindow host;
   CKIPThumbnailCtrl control(TRUE, 5, 4, TRUE, kSize);
   control.Create(WS_VISIBLE, CRect(0, 0, 700, 600), &host, 1);
+  control.SetUseLoaderThreads(loaderThreads);
   std::vector<double> times;
   for (int run = 0; run <= kRuns; ++run) {
     control.RemoveAllAndRelayout();
@@ -95,9 +100,13 @@ int main() {
     if (!copy) return 1;
     images.push_back(std::move(copy));
   }
-  const double threads = LoaderThreads(images);
+  const double threads = FillControl(images, TRUE);
+  const double inlineOnly = FillControl(images, FALSE);
   const double single = OneThread(images);
   std::printf("ThumbnailCtrl %d images 2000x2500 8-bit at %u, loader threads %.1f -\n", kImages, kSize, threads);
-  std::printf("ThumbnailCtrl %d images 2000x2500 8-bit at %u, one thread %.1f -\n", kImages, kSize, single);
+  std::printf("ThumbnailCtrl %d images 2000x2500 8-bit at %u, no loader threads %.1f -\n", kImages, kSize,
+              inlineOnly);
+  std::printf("ThumbnailCtrl %d images 2000x2500 8-bit at %u, thumbnails alone on one thread %.1f -\n", kImages,
+              kSize, single);
   return 0;
 }
