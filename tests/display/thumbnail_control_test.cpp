@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <set>
 
 #include "ThumbnailFixtures.h"
 #include "uikit/UiKit.h"  // shows windows: runs alone
@@ -317,6 +318,29 @@ TEST(ThumbnailControl, TheEmptyTextShowsOnlyWhenAskedFor) {
   EXPECT_GT(light, 20) << "the text in the background's inverse";
   EXPECT_EQ(window.control->GetEmptyText(), "<No Images>");
   uikit::SaveScreen(window.host.m_hWnd, "empty_text");
+}
+
+TEST(ThumbnailControl, TheAnimationTimerStepsAnimatedEntriesOnly) {
+  ControlInWindow window(TRUE, 2, 2);
+  auto images = MakeTestImages(3, 60, 40);
+  CArray<CKIPImage*> frames;
+  for (auto& image : images) frames.Add(image.get());
+  window.control->AppendFromImages(&frames, "animated", 1, TRUE);
+  window.control->AppendFromImage(images[0].get(), "still", 2, TRUE);
+  window.control->SetAnimationInterval(50);  // the default is 125 ms
+  window.control->StartAnimation();
+  const CKIPThumbnailCtrlEntry& animated = *window.control->GetEntry(0);
+  std::set<double> positions;
+  EXPECT_TRUE(WaitUntil([&] {
+    positions.insert(animated.GetFramePosition());
+    return positions.size() == 3;
+  }, "every frame shown"));
+  window.control->PauseAnimation();
+  EXPECT_TRUE(window.control->IsAnimationRunning()) << "a pause keeps the wish";
+  window.control->ResumeAnimation();
+  window.control->StopAnimation();
+  EXPECT_FALSE(window.control->IsAnimationRunning());
+  EXPECT_EQ(window.control->GetEntry(1)->GetFramePosition(), 0.0);
 }
 
 TEST(ThumbnailControl, ItemValuesTextsAndRemovalByValue) {
