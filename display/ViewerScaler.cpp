@@ -98,9 +98,9 @@ public:
   bool Narrow() const { return m_narrow; }
   uint32_t Half() const { return m_half; }
   uint32_t Factor() const { return m_factor; }
-  static uint32_t Narrow(uint32_t sum, uint32_t half, uint32_t factor) { return ((sum + half) * factor) >> 24; }
+  static uint32_t Of(uint32_t sum, uint32_t half, uint32_t factor) { return ((sum + half) * factor) >> 24; }
   uint32_t operator()(uint32_t sum) const {
-    if (m_narrow) return Narrow(sum, m_half, m_factor);
+    if (m_narrow) return Of(sum, m_half, m_factor);
     return static_cast<uint32_t>((uint64_t{sum + m_half} * m_wideFactor) >> m_shift);
   }
 
@@ -128,7 +128,7 @@ struct Job {
   Spans rows;
   std::vector<uint32_t> columnOffset;  // of the column's span from the first one's start
   std::vector<uint8_t> wideColumn;     // the column's span is the longer one
-  Mean means[2][2];                 // [longer row span][longer column span]
+  Mean means[2][2];                    // [longer row span][longer column span]
   int firstX, firstY;
   BYTE* bits;
   int stride;
@@ -239,7 +239,7 @@ void AverageGreyColumnsOf(const Job& job, const Sum* sums, const Mean* rowMeans,
     uint32_t sum = 0;
     for (int k = 0; k < kShortest; ++k) sum += p[k];
     sum += p[kShortest] & (0u - w);
-    out[c] = palette[Mean::Narrow(sum, half[w], factor[w])];
+    out[c] = palette[Mean::Of(sum, half[w], factor[w])];
   }
 }
 
@@ -334,30 +334,34 @@ public:
     for (uint32_t i = begin; i < end; ++i) {
       const int y0 = job.rows.start[i], rowCount = job.rows.end[i] - y0;
       for (int r = 0; r < rowCount; ++r) m_rows[r] = job.image->GetRow(static_cast<UINT>(y0 + r)) + offset;
-      const Mean* rowMeans = job.means[rowCount - job.rows.shortest];
-      uint32_t* out = OutputRow(job, i);
-      if constexpr (std::is_same_v<Sum, uint64_t>) {
-        SumRowColours(job, m_rows.data(), rowCount, m_pixels, m_sums.data());
-        AveragePaletteColumns(job, m_sums.data(), rowMeans, out);
-      } else {
-        bool summed = false;
-        if constexpr (std::is_same_v<Sum, uint32_t>) {
-          if (job.kind == Kind::kPalette) {
-            SumRowChannels(job, m_rows.data(), rowCount, m_pixels, m_sums.data());
-            summed = true;
-          }
-        }
-        if (!summed) SumRows(m_rows.data(), rowCount, m_sums.size() - kPadding, m_sums.data());
-        if (Triples()) AverageColourColumns(job, m_sums.data(), rowMeans, out);
-        else AverageGreyColumns(job, m_sums.data(), rowMeans, out);
-      }
+      SumCoveredRows(rowCount);
+      AverageSpans(job.means[rowCount - job.rows.shortest], OutputRow(job, i));
     }
   }
 
 private:
   static constexpr size_t kPadding = 3;  // zeros for the masked read past the last span
 
-  bool Triples() const { return m_job.kind == Kind::kColour || (m_job.kind == Kind::kPalette && !std::is_same_v<Sum, uint64_t>); }
+  static constexpr bool kLanes = std::is_same_v<Sum, uint64_t>;
+
+  bool Triples() const { return m_job.kind == Kind::kColour || (m_job.kind == Kind::kPalette && !kLanes); }
+
+  void SumCoveredRows(int rowCount) {
+    if constexpr (kLanes) {
+      SumRowColours(m_job, m_rows.data(), rowCount, m_pixels, m_sums.data());
+    } else {
+      if constexpr (std::is_same_v<Sum, uint32_t>) {
+        if (m_job.kind == Kind::kPalette) return SumRowChannels(m_job, m_rows.data(), rowCount, m_pixels, m_sums.data());
+      }
+      SumRows(m_rows.data(), rowCount, m_sums.size() - kPadding, m_sums.data());
+    }
+  }
+
+  void AverageSpans(const Mean* rowMeans, uint32_t* out) const {
+    if constexpr (kLanes) AveragePaletteColumns(m_job, m_sums.data(), rowMeans, out);
+    else if (Triples()) AverageColourColumns(m_job, m_sums.data(), rowMeans, out);
+    else AverageGreyColumns(m_job, m_sums.data(), rowMeans, out);
+  }
 
   const Job& m_job;
   size_t m_pixels = 0;
