@@ -229,7 +229,6 @@ template <int kShortest, class Sum>
 void AverageGreyColumnsOf(const Job& job, const Sum* sums, const Mean* rowMeans, uint32_t* out) {
   const uint32_t* offset = job.columnOffset.data();
   const uint8_t* wide = job.wideColumn.data();
-  const uint32_t* palette = job.palette;
   const size_t columns = job.columnOffset.size();
   const uint32_t half[2] = {rowMeans[0].Half(), rowMeans[1].Half()};
   const uint32_t factor[2] = {rowMeans[0].Factor(), rowMeans[1].Factor()};
@@ -239,7 +238,7 @@ void AverageGreyColumnsOf(const Job& job, const Sum* sums, const Mean* rowMeans,
     uint32_t sum = 0;
     for (int k = 0; k < kShortest; ++k) sum += p[k];
     sum += p[kShortest] & (0u - w);
-    out[c] = palette[Mean::Of(sum, half[w], factor[w])];
+    out[c] = Mean::Of(sum, half[w], factor[w]) * 0x010101u;  // the grey of that level
   }
 }
 
