@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchPlate.h"
 #include "BenchTiming.h"
 #include "display/KIPImageViewerControl.h"
+#include "display/ViewerScaler.h"
 #include "framework/CDC.h"
 #include "imaging/KIPImage16Bit.h"
 #include "imaging/ParallelLoop.h"
@@ -110,6 +112,22 @@ double BitBltTime(CKIPImageViewerControl& viewer, bool fromMemory) {
       [](void*) {});
 }
 
+// The viewer's stretch on its own, into a 32-bit picture of the window's
+// size already in memory: the whole image reduced to the fit's 819 x 1024.
+double StretchTime(const CKIPImage& image) {
+  std::vector<uint32_t> canvas(size_t{kWindowWidth} * kWindowHeight);
+  const RECT source{0, 0, static_cast<LONG>(image.GetWidth()) - 1, static_cast<LONG>(image.GetHeight()) - 1};
+  const RECT target{230, 0, 230 + 819, kWindowHeight}, clip{0, 0, kWindowWidth, kWindowHeight};
+  return bench::TimeCalls(
+      kRuns,
+      [&]() -> void* {
+        StretchImageToCanvas(image, source, target, clip, reinterpret_cast<BYTE*>(canvas.data()), kWindowWidth * 4,
+                             SIZE{kWindowWidth, kWindowHeight});
+        return nullptr;
+      },
+      [](void*) {});
+}
+
 void Report(const std::string& name, double ms, double blitMs) {
   std::printf("display_viewer %s %.3f %.3f\n", name.c_str(), ms, blitMs);
 }
@@ -151,5 +169,8 @@ int main(int argc, char** argv) {
   Pump();
   Report("paint 4:1" + size, RepaintTime(viewer), blit);
   viewer.SetImage(nullptr, nullptr, true, false);
+  std::printf("display_viewer stretch fit%s, into memory %.3f -\n", size.c_str(), StretchTime(*image));
+  std::unique_ptr<CKIPImage> colour = bench::ColourForm(*image);
+  std::printf("display_viewer stretch fit 2000x2500 24-bit in 1280x1024, into memory %.3f -\n", StretchTime(*colour));
   return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -80,6 +82,104 @@ TEST(ViewerStretch, AveragesWhenReducingAndRepeatsWhenEnlarging) {
   ASSERT_TRUE(
       StretchImageToCanvas(*grey, RECT{0, 0, 3, 1}, RECT{0, 0, 1, 1}, RECT{0, 0, 8, 4}, bits, 32, SIZE{8, 4}, red));
   EXPECT_EQ(canvas[0], 0x3A0000u) << "(0 + 10 + 20 + 30 + 100 + 101 + 102 + 103) / 8 rounds to 58";
+}
+
+// The stretch against the rule written out pixel by pixel: destination d of
+// an axis of count pixels covers source pixels floor(d n / count) to
+// floor((d + 1) n / count) - 1, at least one; reduced, each channel is the
+// rounded mean (sum + covered / 2) / covered, enlarged the first covered
+// pixel; nothing outside the clip and the canvas changes.
+struct StretchCase {
+  const char* name;
+  int width, height;  // of the image
+  RECT source, target, clip;
+};
+
+uint32_t SourceWord(const CKIPImage& image, int x, int y, const RGBQUAD* table) {
+  const BYTE* row = image.GetRow(static_cast<UINT>(y));
+  if (image.GetBitsPerPixel() == 24) return (uint32_t{row[3 * x + 2]} << 16) | (uint32_t{row[3 * x + 1]} << 8) | row[3 * x];
+  const RGBQUAD q = (table ? table : image.GetPalette())[row[x]];
+  return (uint32_t{q.rgbRed} << 16) | (uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
+}
+
+uint32_t ReferencePixel(const CKIPImage& image, const StretchCase& c, int x, int y, const RGBQUAD* table) {
+  const int n[2] = {c.source.right - c.source.left + 1, c.source.bottom - c.source.top + 1};
+  const int count[2] = {c.target.right - c.target.left, c.target.bottom - c.target.top};
+  const int d[2] = {x - c.target.left, y - c.target.top};
+  const int origin[2] = {c.source.left, c.source.top};
+  int from[2], to[2];
+  for (int axis = 0; axis < 2; ++axis) {
+    const int64_t s = int64_t{d[axis]} * n[axis] / count[axis];
+    const int64_t e = std::max<int64_t>(int64_t{d[axis] + 1} * n[axis] / count[axis], s + 1);
+    from[axis] = origin[axis] + static_cast<int>(std::min<int64_t>(s, n[axis] - 1));
+    to[axis] = origin[axis] + static_cast<int>(std::min<int64_t>(e, n[axis]));
+  }
+  if (count[0] >= n[0] && count[1] >= n[1]) return SourceWord(image, from[0], from[1], table);
+  uint64_t sums[3] = {0, 0, 0};
+  for (int sy = from[1]; sy < to[1]; ++sy) {
+    for (int sx = from[0]; sx < to[0]; ++sx) {
+      const uint32_t w = SourceWord(image, sx, sy, table);
+      for (int k = 0; k < 3; ++k) sums[k] += (w >> (8 * k)) & 0xFF;
+    }
+  }
+  const uint64_t covered = uint64_t(to[0] - from[0]) * uint64_t(to[1] - from[1]);
+  uint32_t word = 0;
+  for (int k = 0; k < 3; ++k) word |= static_cast<uint32_t>((sums[k] + covered / 2) / covered) << (8 * k);
+  return word;
+}
+
+BYTE Scatter(int x, int y, int salt) {
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ static_cast<uint32_t>(salt) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  return static_cast<BYTE>(h >> 24);
+}
+
+TEST(ViewerStretch, EveryPixelFollowsTheRule) {
+  const StretchCase cases[] = {
+      {"fit-like reduction by 2.44", 300, 250, {0, 0, 299, 249}, {10, 2, 133, 104}, {0, 0, 160, 120}},
+      {"reduction of a part, clipped", 300, 250, {37, 11, 251, 240}, {-3, -1, 150, 118}, {5, 7, 141, 96}},
+      {"reduction by 1.3 and 7", 300, 250, {0, 0, 299, 249}, {0, 0, 230, 35}, {0, 0, 160, 120}},
+      {"wider, shorter", 60, 250, {0, 0, 59, 249}, {0, 0, 150, 40}, {0, 0, 160, 120}},
+      {"columns by 1, rows reduced", 120, 250, {0, 0, 119, 249}, {20, 0, 140, 100}, {0, 0, 160, 120}},
+      {"one column and row", 300, 250, {0, 0, 299, 249}, {4, 4, 5, 5}, {0, 0, 160, 120}},
+      {"300 rows a pixel", 40, 900, {0, 0, 39, 899}, {0, 0, 13, 3}, {0, 0, 160, 120}},
+      {"enlarged 3.7 times", 60, 40, {3, 2, 42, 31}, {-5, -4, 143, 107}, {0, 0, 160, 120}},
+      {"1:1 beyond the canvas", 300, 250, {20, 30, 181, 152}, {-1, -1, 161, 122}, {0, 0, 160, 120}},
+  };
+  RGBQUAD warm[256];
+  for (int i = 0; i < 256; ++i) warm[i] = RGBQUAD{BYTE(255 - i), BYTE(i / 2), BYTE(i), 0};
+  constexpr uint32_t kUntouched = 0xDEADBEEF;
+  for (const StretchCase& c : cases) {
+    auto grey = MakeGreyImage(c.width, c.height, [](int x, int y) { return Scatter(x, y, 0); });
+    auto colour = std::make_unique<CKIPImage>();
+    ASSERT_TRUE(colour->Create("colour", c.width, c.height, 96, 96, 24));
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < 3 * c.width; ++x) colour->GetRow(y)[x] = Scatter(x, y, 1);
+    const struct {
+      const char* kind;
+      const CKIPImage* image;
+      const RGBQUAD* table;
+    } forms[] = {{"grey", grey.get(), nullptr}, {"grey through a colour table", grey.get(), warm}, {"24-bit", colour.get(), nullptr}};
+    for (const auto& form : forms) {
+      std::vector<uint32_t> canvas(160 * 120, kUntouched);
+      ASSERT_TRUE(StretchImageToCanvas(*form.image, c.source, c.target, c.clip, reinterpret_cast<BYTE*>(canvas.data()),
+                                       160 * 4, SIZE{160, 120}, form.table))
+          << c.name << ", " << form.kind;
+      int wrong = 0;
+      for (int y = 0; y < 120 && wrong < 3; ++y) {
+        for (int x = 0; x < 160 && wrong < 3; ++x) {
+          const POINT p{x, y};
+          const bool inside = PtInRect(&c.target, p) && PtInRect(&c.clip, p);
+          const uint32_t expected = inside ? ReferencePixel(*form.image, c, x, y, form.table) : kUntouched;
+          if (canvas[y * 160 + x] == expected) continue;
+          ++wrong;
+          ADD_FAILURE() << c.name << ", " << form.kind << ": (" << x << ", " << y << ") is " << std::hex
+                        << canvas[y * 160 + x] << ", not " << expected;
+        }
+      }
+    }
+  }
 }
 
 class ViewerView : public ::testing::Test {
