@@ -53,6 +53,10 @@ public:
       // row-major sum.
       m_groupedFloat = m_grouped && m_symmetric.floatMargin >= 0.0 &&
                        m_symmetric.floatMargin * std::fabs(m_dense.factor) < 1.0 / 512;
+      // Fixed point where it leaves about one response in 256 or fewer.
+      m_groupedFixed = m_grouped && m_symmetric.fixedMargin >= 0.0 &&
+                       m_symmetric.fixedMargin * std::fabs(m_dense.factor) < 1.0 / 512;
+      if (m_groupedFixed) MakeFixedPairs();
       // A flat window of an 8-bit image sits on a boundary whenever the
       // kernel keeps the level; its row-major sum depends on the level only.
       if ((m_separable || m_grouped) && largestSample <= 255.0)
@@ -62,20 +66,23 @@ public:
           m_flatSums.push_back(sum);
         }
     } catch (const std::bad_alloc&) {
-      m_separable = m_grouped = false;
+      m_separable = m_grouped = m_groupedFloat = m_groupedFixed = false;
     }
     return true;
   }
   const TapList& Dense() const { return m_dense; }
   bool IsSeparable() const { return m_separable; }
   bool IsGrouped() const { return m_grouped; }
+  bool IsGroupedInFixedPoint() const { return m_groupedFixed; }
   double Factor() const { return m_dense.factor; }
 
   size_t ScratchBytes(int width, int step) const {
     if (m_grouped) {
       const size_t pointers = static_cast<size_t>(m_symmetric.rows) * sizeof(void*);
       const size_t offsets = m_symmetric.Additions() * sizeof(int);
-      return pointers + offsets + m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) + 128;
+      // The fixed-point rows also take a pointer per addition.
+      return pointers + offsets + m_symmetric.Additions() * sizeof(void*) + m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) +
+             128;
     }
     if (!m_separable) return m_dense.ScratchBytes(step);
     const size_t pointers = static_cast<size_t>(m_split.rows + m_split.corrections.size()) * sizeof(void*);
@@ -92,7 +99,11 @@ public:
   template <class T>
   void Row(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow, const ConvolutionResult<T>& result) const {
     if (m_grouped) {
-      if (m_groupedFloat)
+      if (m_groupedFixed && m_symmetric.fixed.biased)
+        GroupedRowFixed<T, true>(p, y, scratch, in, outRow, result);
+      else if (m_groupedFixed)
+        GroupedRowFixed<T, false>(p, y, scratch, in, outRow, result);
+      else if (m_groupedFloat)
         GroupedRow<T, uint16_t, true>(p, y, scratch, in, outRow, result);
       else if (m_symmetric.shortSums)
         GroupedRow<T, uint16_t>(p, y, scratch, in, outRow, result);
@@ -134,9 +145,16 @@ private:
   template <class T>
   void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                     const ConvolutionResult<T>& result) const;
+  template <class T, class Sum>
+  void GroupSums(const Plane<T>& p, int y, void* scratch, Sum** sums, int** offsets) const;
+  template <class Real, class T, class Sum>
+  double GroupedSum(const Sum* sums, const int* offsets, const T* in, int e) const;
   template <class T, class Sum, bool Float = false>
   void GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                   const ConvolutionResult<T>& result) const;
+  template <class T, bool Biased>
+  void GroupedRowFixed(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                       const ConvolutionResult<T>& result) const;
   void SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in, uint8_t* outRow,
                          const ConvolutionResult<uint8_t>& result) const;
 
@@ -203,13 +221,35 @@ private:
         outRow[e + i] = result.Final(in, e + i, result.Stage(in, e + i, ExactSum(p, (e + i) / p.step, y, (e + i) % p.step)));
   }
 
+  // Both levels of the weights of each pair of groups, as pmaddwd takes
+  // them: four lanes of (weight of the first, weight of the second).
+  void MakeFixedPairs() {
+    const SymmetricKernel::FixedWeights& f = m_symmetric.fixed;
+    const size_t count = f.high.size();
+    m_fixedPairs.clear();
+    m_fixedLoads.clear();
+    auto lanes = [&](const std::vector<int16_t>& level, size_t g) {
+      const uint16_t first = static_cast<uint16_t>(level[g]);
+      const uint16_t second = g + 1 < count ? static_cast<uint16_t>(level[g + 1]) : 0;
+      m_fixedPairs.insert(m_fixedPairs.end(), 4, static_cast<int32_t>(first | (uint32_t{second} << 16)));
+    };
+    for (size_t g = 0; g < count; g += 2) {
+      lanes(f.high, g);
+      lanes(f.low, g);
+    }
+    for (const SymmetricKernel::Group& g : m_symmetric.groups) m_fixedLoads.push_back(g.loads);
+  }
+
   TapList m_dense;
+  std::vector<int32_t> m_fixedPairs;
+  std::vector<int> m_fixedLoads;
   std::vector<double> m_flatSums;
   SeparableKernel m_split;
   SymmetricKernel m_symmetric;
   bool m_separable = false;
   bool m_grouped = false;
   bool m_groupedFloat = false;
+  bool m_groupedFixed = false;
 };
 
 // The vertical pass of memory row y: values[e] = sum over the groups of
@@ -562,9 +602,8 @@ inline void AddRows(const T* const* rows, size_t count, int e, uint16_t* out) {
 // The grouped sums of memory row y: the samples of each row class added
 // per element, then per group the sums of its classes' columns, each group
 // sum exact in integers before its one product.
-template <class T, class Sum, bool Float>
-void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
-                                 const ConvolutionResult<T>& result) const {
+template <class T, class Sum>
+void ConvolutionPlan::GroupSums(const Plane<T>& p, int y, void* scratch, Sum** sumsOut, int** offsetsOut) const {
   const SymmetricKernel& k = m_symmetric;
   const int step = p.step, elements = p.width * step, lastColumn = p.width - 1;
   const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
@@ -595,22 +634,37 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
     for (const auto& [i, j] : g.pairs)
       for (int dx : k.columnClasses[static_cast<size_t>(j)])
         offsets[n++] = static_cast<int>(static_cast<size_t>(i) * pitch) + (left + dx) * step;
+  *sumsOut = sums;
+  *offsetsOut = offsets;
+}
+
+// The grouped sum of element e in Real.
+template <class Real, class T, class Sum>
+double ConvolutionPlan::GroupedSum(const Sum* sums, const int* offsets, const T* in, int e) const {
+  const SymmetricKernel& k = m_symmetric;
+  Real sum = 0;
+  for (size_t g = 0; g < k.groups.size(); ++g) {
+    Sum group = 0;
+    for (int l = 0; l < k.groups[g].loads; ++l) group = static_cast<Sum>(group + sums[*offsets++ + e]);
+    if (static_cast<int>(g) == k.anchorGroup) group = static_cast<Sum>(group - in[e]);
+    sum += static_cast<Real>(group) * static_cast<Real>(k.groups[g].weight);
+  }
+  return static_cast<double>(sum + static_cast<Real>(in[e]) * static_cast<Real>(k.anchorWeight));
+}
+
+template <class T, class Sum, bool Float>
+void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                                 const ConvolutionResult<T>& result) const {
+  const SymmetricKernel& k = m_symmetric;
+  const int step = p.step, elements = p.width * step;
+  Sum* sums = nullptr;
+  int* offsets = nullptr;
+  GroupSums<T, Sum>(p, y, scratch, &sums, &offsets);
 
   using Real = std::conditional_t<Float, float, double>;
   const double marginValue = Float ? k.floatMargin : k.margin;
-  auto grouped = [&](int e) {
-    Real sum = 0;
-    const int* o = offsets;
-    for (size_t g = 0; g < k.groups.size(); ++g) {
-      Sum group = 0;
-      for (int l = 0; l < k.groups[g].loads; ++l) group = static_cast<Sum>(group + sums[*o++ + e]);
-      if (static_cast<int>(g) == k.anchorGroup) group = static_cast<Sum>(group - in[e]);
-      sum += static_cast<Real>(group) * static_cast<Real>(k.groups[g].weight);
-    }
-    return static_cast<double>(sum + static_cast<Real>(in[e]) * static_cast<Real>(k.anchorWeight));
-  };
   auto scalar = [&](int e) {
-    const double sum = grouped(e);
+    const double sum = GroupedSum<Real>(sums, offsets, in, e);
     const int stage = result.Stage(in, e, sum - marginValue);
     outRow[e] = result.Final(in, e,
                              stage == result.Stage(in, e, sum + marginValue)
@@ -700,6 +754,99 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
     if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
   }
   for (; e < elements; ++e) scalar(e);
+}
+
+// The grouped sums in fixed point: per pair of groups, their 16-bit sums
+// interleaved and multiplied by both levels of their weights (pmaddwd),
+// each level summed in 32-bit integers, which no sum leaves; the levels and
+// the anchor's product then meet in double.
+template <class T, bool Biased>
+void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                                      const ConvolutionResult<T>& result) const {
+  const SymmetricKernel& k = m_symmetric;
+  const SymmetricKernel::FixedWeights& f = k.fixed;
+  const int step = p.step, elements = p.width * step;
+  uint16_t* sums = nullptr;
+  int* offsets = nullptr;
+  GroupSums<T, uint16_t>(p, y, scratch, &sums, &offsets);
+  // The samples of the groups one after the other, as pointers.
+  const size_t additions = k.Additions();
+  const uint16_t** loads = reinterpret_cast<const uint16_t**>(sums + k.rowClasses.size() * GroupedPitch(p.width, step));
+  for (size_t i = 0; i < additions; ++i) loads[i] = sums + offsets[i];
+
+  const size_t count = k.groups.size();
+  const int* groupLoads = m_fixedLoads.data();
+  const int32_t* weights = m_fixedPairs.data();
+  auto groupSum = [](const uint16_t**& q, int n, int e) {
+    __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(*q++ + e));
+    for (int l = 1; l < n; ++l) sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(*q++ + e)));
+    if constexpr (Biased) sum = _mm_xor_si128(sum, _mm_set1_epi16(-32768));
+    return sum;
+  };
+  const __m128i highOffset = _mm_set1_epi32(f.highOffset), lowOffset = _mm_set1_epi32(f.lowOffset);
+  const __m128d highScale = _mm_set1_pd(std::ldexp(1.0, -f.highShift));
+  const __m128d lowScale = _mm_set1_pd(std::ldexp(1.0, -f.lowShift));
+  const __m128d anchor = _mm_set1_pd(f.anchorWeight);
+  const __m128d margin = _mm_set1_pd(k.fixedMargin);
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    __m128i high0 = highOffset, high1 = highOffset, low0 = lowOffset, low1 = lowOffset;
+    const uint16_t** q = loads;
+    const int32_t* w = weights;
+    size_t g = 0;
+    auto multiply = [&](__m128i s0, __m128i s1) {
+      const __m128i lo = _mm_unpacklo_epi16(s0, s1), hi = _mm_unpackhi_epi16(s0, s1);
+      const __m128i wh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+      const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4));
+      high0 = _mm_add_epi32(high0, _mm_madd_epi16(lo, wh));
+      high1 = _mm_add_epi32(high1, _mm_madd_epi16(hi, wh));
+      low0 = _mm_add_epi32(low0, _mm_madd_epi16(lo, wl));
+      low1 = _mm_add_epi32(low1, _mm_madd_epi16(hi, wl));
+      w += 8;
+    };
+    for (; g + 2 <= count; g += 2) {
+      const __m128i s0 = groupSum(q, groupLoads[g], e);
+      multiply(s0, groupSum(q, groupLoads[g + 1], e));
+    }
+    if (g < count) {
+      // The last group alone, beside zeros.
+      multiply(groupSum(q, groupLoads[g], e), _mm_setzero_si128());
+    }
+    auto level = [](__m128i v, __m128d scale, __m128d* out) {
+      out[0] = _mm_mul_pd(_mm_cvtepi32_pd(v), scale);
+      out[1] = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0x0E)), scale);
+    };
+    __m128d acc[4], lows[4], samples[4];
+    level(high0, highScale, acc);
+    level(high1, highScale, acc + 2);
+    level(low0, lowScale, lows);
+    level(low1, lowScale, lows + 2);
+    Widen8(in + e, samples);
+    __m128d lowEnd[4], highEnd[4];
+    for (int j = 0; j < 4; ++j) {
+      acc[j] = _mm_add_pd(_mm_add_pd(acc[j], lows[j]), _mm_mul_pd(samples[j], anchor));
+      lowEnd[j] = _mm_sub_pd(acc[j], margin);
+      highEnd[j] = _mm_add_pd(acc[j], margin);
+    }
+    __m128i stages[4], highStages[4];
+    result.Stage8(in, e, lowEnd, stages);
+    result.Stage8(in, e, highEnd, highStages);
+    result.Final8(in, outRow, e, stages);
+    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
+                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
+    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
+                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
+    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+  }
+  for (; e < elements; ++e) {
+    const double sum = GroupedSum<double>(sums, offsets, in, e);
+    const int stage = result.Stage(in, e, sum - k.margin);
+    outRow[e] = result.Final(in, e,
+                             stage == result.Stage(in, e, sum + k.margin)
+                                 ? stage
+                                 : result.Stage(in, e, ExactSum(p, e / step, y, e % step)));
+  }
 }
 
 }  // namespace kip::nbh
