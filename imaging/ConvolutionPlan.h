@@ -221,28 +221,53 @@ private:
         outRow[e + i] = result.Final(in, e + i, result.Stage(in, e + i, ExactSum(p, (e + i) / p.step, y, (e + i) % p.step)));
   }
 
-  // Both levels of the weights of each pair of groups, as pmaddwd takes
-  // them: four lanes of (weight of the first, weight of the second).
+  // The fixed-point order of the groups, by their count of loads (the
+  // integer sums do not depend on it), with both levels of the weights of
+  // each pair of groups as pmaddwd takes them: four lanes of (weight of the
+  // first, weight of the second). A group left alone is paired with a
+  // group of no loads and weight 0.
   void MakeFixedPairs() {
-    const SymmetricKernel::FixedWeights& f = m_symmetric.fixed;
-    const size_t count = f.high.size();
-    m_fixedPairs.clear();
-    m_fixedLoads.clear();
-    auto lanes = [&](const std::vector<int16_t>& level, size_t g) {
-      const uint16_t first = static_cast<uint16_t>(level[g]);
-      const uint16_t second = g + 1 < count ? static_cast<uint16_t>(level[g + 1]) : 0;
-      m_fixedPairs.insert(m_fixedPairs.end(), 4, static_cast<int32_t>(first | (uint32_t{second} << 16)));
-    };
-    for (size_t g = 0; g < count; g += 2) {
-      lanes(f.high, g);
-      lanes(f.low, g);
+    const SymmetricKernel& k = m_symmetric;
+    const size_t count = k.groups.size();
+    std::vector<size_t> order(count), firstOffset(count);
+    size_t offset = 0;
+    for (size_t g = 0; g < count; ++g) {
+      order[g] = g;
+      firstOffset[g] = offset;
+      offset += static_cast<size_t>(k.groups[g].loads);
     }
-    for (const SymmetricKernel::Group& g : m_symmetric.groups) m_fixedLoads.push_back(g.loads);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return k.groups[a].loads < k.groups[b].loads; });
+    m_fixedPairs.clear();
+    m_fixedRuns.clear();
+    m_fixedOffsets.clear();
+    for (size_t g : order)
+      for (int l = 0; l < k.groups[g].loads; ++l) m_fixedOffsets.push_back(firstOffset[g] + static_cast<size_t>(l));
+    for (size_t i = 0; i < count; i += 2) {
+      const size_t first = order[i];
+      const bool alone = i + 1 == count;
+      const size_t second = alone ? first : order[i + 1];
+      for (const std::vector<int16_t>* level : {&k.fixed.high, &k.fixed.low}) {
+        const auto a = static_cast<uint16_t>((*level)[first]);
+        const auto b = alone ? uint16_t{0} : static_cast<uint16_t>((*level)[second]);
+        m_fixedPairs.insert(m_fixedPairs.end(), 4, static_cast<int32_t>(a | (uint32_t{b} << 16)));
+      }
+      const int loads0 = k.groups[first].loads, loads1 = alone ? 0 : k.groups[second].loads;
+      if (m_fixedRuns.empty() || m_fixedRuns.back().loads0 != loads0 || m_fixedRuns.back().loads1 != loads1)
+        m_fixedRuns.push_back(FixedRun{loads0, loads1, 0});
+      ++m_fixedRuns.back().pairs;
+    }
   }
+
+  // Consecutive pairs of groups of the same counts of loads.
+  struct FixedRun {
+    int loads0, loads1, pairs;
+  };
 
   TapList m_dense;
   std::vector<int32_t> m_fixedPairs;
-  std::vector<int> m_fixedLoads;
+  std::vector<FixedRun> m_fixedRuns;
+  std::vector<size_t> m_fixedOffsets;  // indices into the grouped offsets
   std::vector<double> m_flatSums;
   SeparableKernel m_split;
   SymmetricKernel m_symmetric;
@@ -756,6 +781,15 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
   for (; e < elements; ++e) scalar(e);
 }
 
+// The 16-bit sum of n rows of group sums at element e.
+template <int N>
+inline __m128i SumOfLoads(const uint16_t* const* q, int n, int e) {
+  if constexpr (N > 0) n = N;
+  __m128i sum = n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q[0] + e)) : _mm_setzero_si128();
+  for (int l = 1; l < n; ++l) sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q[l] + e)));
+  return sum;
+}
+
 // The grouped sums in fixed point: per pair of groups, their 16-bit sums
 // interleaved and multiplied by both levels of their weights (pmaddwd),
 // each level summed in 32-bit integers, which no sum leaves; the levels and
@@ -769,20 +803,10 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
   uint16_t* sums = nullptr;
   int* offsets = nullptr;
   GroupSums<T, uint16_t>(p, y, scratch, &sums, &offsets);
-  // The samples of the groups one after the other, as pointers.
-  const size_t additions = k.Additions();
+  // The samples of the groups in the fixed-point order, as pointers.
   const uint16_t** loads = reinterpret_cast<const uint16_t**>(sums + k.rowClasses.size() * GroupedPitch(p.width, step));
-  for (size_t i = 0; i < additions; ++i) loads[i] = sums + offsets[i];
+  for (size_t i = 0; i < m_fixedOffsets.size(); ++i) loads[i] = sums + offsets[m_fixedOffsets[i]];
 
-  const size_t count = k.groups.size();
-  const int* groupLoads = m_fixedLoads.data();
-  const int32_t* weights = m_fixedPairs.data();
-  auto groupSum = [](const uint16_t**& q, int n, int e) {
-    __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(*q++ + e));
-    for (int l = 1; l < n; ++l) sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(*q++ + e)));
-    if constexpr (Biased) sum = _mm_xor_si128(sum, _mm_set1_epi16(-32768));
-    return sum;
-  };
   const __m128i highOffset = _mm_set1_epi32(f.highOffset), lowOffset = _mm_set1_epi32(f.lowOffset);
   const __m128d highScale = _mm_set1_pd(std::ldexp(1.0, -f.highShift));
   const __m128d lowScale = _mm_set1_pd(std::ldexp(1.0, -f.lowShift));
@@ -791,26 +815,41 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
   int e = 0;
   for (; e + 8 <= elements; e += 8) {
     __m128i high0 = highOffset, high1 = highOffset, low0 = lowOffset, low1 = lowOffset;
-    const uint16_t** q = loads;
-    const int32_t* w = weights;
-    size_t g = 0;
-    auto multiply = [&](__m128i s0, __m128i s1) {
-      const __m128i lo = _mm_unpacklo_epi16(s0, s1), hi = _mm_unpackhi_epi16(s0, s1);
-      const __m128i wh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-      const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4));
-      high0 = _mm_add_epi32(high0, _mm_madd_epi16(lo, wh));
-      high1 = _mm_add_epi32(high1, _mm_madd_epi16(hi, wh));
-      low0 = _mm_add_epi32(low0, _mm_madd_epi16(lo, wl));
-      low1 = _mm_add_epi32(low1, _mm_madd_epi16(hi, wl));
-      w += 8;
+    const uint16_t* const* q = loads;
+    const int32_t* w = m_fixedPairs.data();
+    // pairs pairs of groups of n0 and n1 loads (N0, N1 when known).
+    auto pairsOf = [&](auto n0Constant, auto n1Constant, int n0, int n1, int pairs) {
+      constexpr int N0 = decltype(n0Constant)::value, N1 = decltype(n1Constant)::value;
+      for (int i = 0; i < pairs; ++i) {
+        __m128i s0 = SumOfLoads<N0>(q, n0, e);
+        __m128i s1 = SumOfLoads<N1>(q + n0, n1, e);
+        q += n0 + n1;
+        if constexpr (Biased) {
+          s0 = _mm_xor_si128(s0, _mm_set1_epi16(-32768));
+          s1 = _mm_xor_si128(s1, _mm_set1_epi16(-32768));
+        }
+        const __m128i lo = _mm_unpacklo_epi16(s0, s1), hi = _mm_unpackhi_epi16(s0, s1);
+        const __m128i wh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+        const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4));
+        high0 = _mm_add_epi32(high0, _mm_madd_epi16(lo, wh));
+        high1 = _mm_add_epi32(high1, _mm_madd_epi16(hi, wh));
+        low0 = _mm_add_epi32(low0, _mm_madd_epi16(lo, wl));
+        low1 = _mm_add_epi32(low1, _mm_madd_epi16(hi, wl));
+        w += 8;
+      }
     };
-    for (; g + 2 <= count; g += 2) {
-      const __m128i s0 = groupSum(q, groupLoads[g], e);
-      multiply(s0, groupSum(q, groupLoads[g + 1], e));
-    }
-    if (g < count) {
-      // The last group alone, beside zeros.
-      multiply(groupSum(q, groupLoads[g], e), _mm_setzero_si128());
+    using Any = std::integral_constant<int, 0>;
+    for (const FixedRun& run : m_fixedRuns) {
+      if (run.loads0 == run.loads1 && run.loads0 == 1)
+        pairsOf(std::integral_constant<int, 1>{}, std::integral_constant<int, 1>{}, 1, 1, run.pairs);
+      else if (run.loads0 == run.loads1 && run.loads0 == 2)
+        pairsOf(std::integral_constant<int, 2>{}, std::integral_constant<int, 2>{}, 2, 2, run.pairs);
+      else if (run.loads0 == run.loads1 && run.loads0 == 3)
+        pairsOf(std::integral_constant<int, 3>{}, std::integral_constant<int, 3>{}, 3, 3, run.pairs);
+      else if (run.loads0 == run.loads1 && run.loads0 == 4)
+        pairsOf(std::integral_constant<int, 4>{}, std::integral_constant<int, 4>{}, 4, 4, run.pairs);
+      else
+        pairsOf(Any{}, Any{}, run.loads0, run.loads1, run.pairs);
     }
     auto level = [](__m128i v, __m128d scale, __m128d* out) {
       out[0] = _mm_mul_pd(_mm_cvtepi32_pd(v), scale);
