@@ -38,6 +38,12 @@ inline void Widen8To32(const uint16_t* s, __m128i* lo, __m128i* hi) {
   *hi = _mm_unpackhi_epi16(w, z);
 }
 
+// Eight elements in 16-bit lanes.
+inline __m128i Load8As16(const uint8_t* s) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), _mm_setzero_si128());
+}
+inline __m128i Load8As16(const uint16_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+
 class ConvolutionPlan {
 public:
   // A null or empty kernel responds 0 (no taps). largestSample bounds the
@@ -57,6 +63,7 @@ public:
       m_groupedFixed = m_grouped && m_symmetric.fixedMargin >= 0.0 &&
                        m_symmetric.fixedMargin * std::fabs(m_dense.factor) < 1.0 / 512;
       if (m_groupedFixed) MakeFixedPairs();
+      if (m_separable && m_split.fixedMargin >= 0.0) m_verticalPairs = PairsOf(m_split.verticalFixed);
       // A flat window of an 8-bit image sits on a boundary whenever the
       // kernel keeps the level; its row-major sum depends on the level only.
       if ((m_separable || m_grouped) && largestSample <= 255.0)
@@ -74,6 +81,7 @@ public:
   bool IsSeparable() const { return m_separable; }
   bool IsGrouped() const { return m_grouped; }
   bool IsGroupedInFixedPoint() const { return m_groupedFixed; }
+  bool IsVerticalInFixedPoint() const { return m_separable && m_split.fixedMargin >= 0.0; }
   double Factor() const { return m_dense.factor; }
 
   size_t ScratchBytes(int width, int step) const {
@@ -145,6 +153,8 @@ private:
   template <class T>
   void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                     const ConvolutionResult<T>& result) const;
+  template <class T, bool Biased>
+  void VerticalPassFixed(const Plane<T>& p, int y, const T** rows, double* values) const;
   template <class T, class Sum>
   void GroupSums(const Plane<T>& p, int y, void* scratch, Sum** sums, int** offsets) const;
   template <class Real, class T, class Sum>
@@ -259,6 +269,18 @@ private:
     }
   }
 
+  // The lanes of pmaddwd for consecutive pairs of weights, both levels.
+  static std::vector<int32_t> PairsOf(const FixedWeights& f) {
+    std::vector<int32_t> lanes;
+    for (size_t i = 0; i < f.high.size(); i += 2)
+      for (const std::vector<int16_t>* level : {&f.high, &f.low}) {
+        const auto a = static_cast<uint16_t>((*level)[i]);
+        const auto b = i + 1 < level->size() ? static_cast<uint16_t>((*level)[i + 1]) : uint16_t{0};
+        lanes.insert(lanes.end(), 4, static_cast<int32_t>(a | (uint32_t{b} << 16)));
+      }
+    return lanes;
+  }
+
   // Consecutive pairs of groups of the same counts of loads.
   struct FixedRun {
     int loads0, loads1, pairs;
@@ -266,6 +288,7 @@ private:
 
   TapList m_dense;
   std::vector<int32_t> m_fixedPairs;
+  std::vector<int32_t> m_verticalPairs;
   std::vector<FixedRun> m_fixedRuns;
   std::vector<size_t> m_fixedOffsets;  // indices into the grouped offsets
   std::vector<double> m_flatSums;
@@ -322,6 +345,70 @@ void VerticalPass(const Plane<T>& p, const SeparableKernel& k, int y, const T** 
   }
 }
 
+// The vertical pass in fixed point: per pair of groups their 16-bit sums of
+// samples interleaved and multiplied by both levels of the factors
+// (pmaddwd), each level summed exactly in 32-bit integers; the levels meet
+// in double. The last elements take the double pass, within the margin too.
+template <class T, bool Biased>
+void ConvolutionPlan::VerticalPassFixed(const Plane<T>& p, int y, const T** rows, double* values) const {
+  const SeparableKernel& k = m_split;
+  const FixedWeights& f = k.verticalFixed;
+  size_t n = 0;
+  for (const FactorGroup& g : k.vertical)
+    for (int offset : g.offsets) rows[n++] = p.Row(ClampIndex(y + offset, p.height - 1));
+  const int elements = p.width * p.step;
+  const size_t count = k.vertical.size();
+  const __m128i highOffset = _mm_set1_epi32(f.highOffset), lowOffset = _mm_set1_epi32(f.lowOffset);
+  const __m128d highScale = _mm_set1_pd(std::ldexp(1.0, -f.highShift));
+  const __m128d lowScale = _mm_set1_pd(std::ldexp(1.0, -f.lowShift));
+  auto groupSum = [&](const T**& q, size_t g, int e) {
+    const size_t loads = k.vertical[g].offsets.size();
+    __m128i sum = Load8As16(q[0] + e);
+    for (size_t i = 1; i < loads; ++i) sum = _mm_add_epi16(sum, Load8As16(q[i] + e));
+    q += loads;
+    if constexpr (Biased) sum = _mm_xor_si128(sum, _mm_set1_epi16(-32768));
+    return sum;
+  };
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    __m128i high0 = highOffset, high1 = highOffset, low0 = lowOffset, low1 = lowOffset;
+    const T** q = rows;
+    const int32_t* w = m_verticalPairs.data();
+    for (size_t g = 0; g < count; g += 2, w += 8) {
+      const __m128i s0 = groupSum(q, g, e);
+      const __m128i s1 = g + 1 < count ? groupSum(q, g + 1, e) : _mm_setzero_si128();
+      const __m128i lo = _mm_unpacklo_epi16(s0, s1), hi = _mm_unpackhi_epi16(s0, s1);
+      const __m128i wh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+      const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4));
+      high0 = _mm_add_epi32(high0, _mm_madd_epi16(lo, wh));
+      high1 = _mm_add_epi32(high1, _mm_madd_epi16(hi, wh));
+      low0 = _mm_add_epi32(low0, _mm_madd_epi16(lo, wl));
+      low1 = _mm_add_epi32(low1, _mm_madd_epi16(hi, wl));
+    }
+    auto store = [&](__m128i high, __m128i low, double* out) {
+      const __m128d a = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(high), highScale),
+                                   _mm_mul_pd(_mm_cvtepi32_pd(low), lowScale));
+      const __m128d b = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0x0E)), highScale),
+                                   _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0x0E)), lowScale));
+      _mm_storeu_pd(out, a);
+      _mm_storeu_pd(out + 2, b);
+    };
+    store(high0, low0, values + e);
+    store(high1, low1, values + e + 4);
+  }
+  for (; e < elements; ++e) {
+    double acc = 0.0;
+    const T** q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      int32_t sum = 0;
+      for (size_t i = 0; i < g.offsets.size(); ++i) sum += q[i][e];
+      q += g.offsets.size();
+      acc += static_cast<double>(sum) * g.weight;
+    }
+    values[e] = acc;
+  }
+}
+
 template <class T>
 void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                                    const ConvolutionResult<T>& result) const {
@@ -335,7 +422,14 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
   // image repeat the edge pixels.
   const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
   double* v = values + static_cast<ptrdiff_t>(left) * step;
-  VerticalPass(p, k, y, rows, v);
+  const bool fixed = k.fixedMargin >= 0.0;
+  const double marginValue = fixed ? k.fixedMargin : k.margin;
+  if (fixed && k.verticalFixed.biased)
+    VerticalPassFixed<T, true>(p, y, rows, v);
+  else if (fixed)
+    VerticalPassFixed<T, false>(p, y, rows, v);
+  else
+    VerticalPass(p, k, y, rows, v);
   for (int i = 1; i <= left; ++i)
     for (int ch = 0; ch < step; ++ch) v[-i * step + ch] = v[ch];
   for (int i = 0; i < right; ++i)
@@ -366,11 +460,11 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
   auto exactStage = [&](int e) { return result.Stage(in, e, ExactSum(p, e / step, y, e % step)); };
   auto scalar = [&](int e) {
     const double sum = twoPass(e);
-    const int stage = result.Stage(in, e, sum - k.margin);
-    outRow[e] = result.Final(in, e, stage == result.Stage(in, e, sum + k.margin) ? stage : exactStage(e));
+    const int stage = result.Stage(in, e, sum - marginValue);
+    outRow[e] = result.Final(in, e, stage == result.Stage(in, e, sum + marginValue) ? stage : exactStage(e));
   };
 
-  const __m128d margin = _mm_set1_pd(k.margin);
+  const __m128d margin = _mm_set1_pd(marginValue);
   int e = 0;
   for (; e + 8 <= elements; e += 8) {
     if (e < safeBegin || e + 8 > safeEnd) {
@@ -398,7 +492,7 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
       for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
     }
     __m128i stages[4];
-    if (k.margin == 0.0) {
+    if (marginValue == 0.0) {
       result.Stage8(in, e, acc, stages);
       result.Final8(in, outRow, e, stages);
       continue;
@@ -590,11 +684,6 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
   for (; e < elements; ++e) scalar(e);
 }
 
-// Eight elements in 16-bit lanes.
-inline __m128i Load8As16(const uint8_t* s) {
-  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), _mm_setzero_si128());
-}
-inline __m128i Load8As16(const uint16_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
 
 // Eight group sums of samples as two vectors of four 32-bit integers.
 inline void LoadSums(const int32_t* s, __m128i* lo, __m128i* hi) {
@@ -798,7 +887,7 @@ template <class T, bool Biased>
 void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                                       const ConvolutionResult<T>& result) const {
   const SymmetricKernel& k = m_symmetric;
-  const SymmetricKernel::FixedWeights& f = k.fixed;
+  const FixedWeights& f = k.fixed;
   const int step = p.step, elements = p.width * step;
   uint16_t* sums = nullptr;
   int* offsets = nullptr;
@@ -810,7 +899,7 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
   const __m128i highOffset = _mm_set1_epi32(f.highOffset), lowOffset = _mm_set1_epi32(f.lowOffset);
   const __m128d highScale = _mm_set1_pd(std::ldexp(1.0, -f.highShift));
   const __m128d lowScale = _mm_set1_pd(std::ldexp(1.0, -f.lowShift));
-  const __m128d anchor = _mm_set1_pd(f.anchorWeight);
+  const __m128d anchor = _mm_set1_pd(k.fixedAnchorWeight);
   const __m128d margin = _mm_set1_pd(k.fixedMargin);
   int e = 0;
   for (; e + 8 <= elements; e += 8) {

@@ -125,12 +125,11 @@ bool SymmetricKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
   // The largest sum of samples of each group, with the anchor's and
   // without.
   std::vector<double> groupTops;
-  double largestTop = 0.0, largestFullTop = 0.0;
+  double largestTop = 0.0;
   for (size_t g = 0; g < groups.size(); ++g) {
     size_t cells = 0;
     for (const auto& [i, j] : groups[g].pairs) cells += rowClasses[i].size() * columnClasses[j].size();
     groupTops.push_back(static_cast<double>(cells) * largestSample);
-    largestFullTop = std::max(largestFullTop, groupTops.back());
     largestTop = std::max(largestTop, static_cast<int>(g) == anchorGroup ? groupTops.back() - largestSample
                                                                          : groupTops.back());
   }
@@ -164,69 +163,22 @@ bool SymmetricKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
   // and the anchor's product are then added in double.
   fixedMargin = -1.0;
   double rest = 0.0;
-  if (largestFullTop <= 65535.0 && MakeFixedWeights(groupTops, &rest)) {
+  std::vector<double> weights;
+  for (const Group& g : groups) weights.push_back(g.weight);
+  if (fixed.Make(weights, groupTops, &rest)) {
+    // The anchor's sample is in its group's sum; its own product puts back
+    // the difference of the weights.
+    fixedAnchorWeight = anchorWeight;
+    if (anchorGroup >= 0) fixedAnchorWeight -= fixed.Level(static_cast<size_t>(anchorGroup));
     // Each partial sum, the anchor's weight counted once more in its group.
-    const double top = x * (sumOfMagnitudes + std::fabs(anchorWeight) + std::fabs(fixed.anchorWeight)) + rest;
+    const double top = x * (sumOfMagnitudes + std::fabs(anchorWeight) + std::fabs(fixedAnchorWeight)) + rest;
     // Two roundings of anchorWeight - (high + low) of its group.
-    rest += 4.0 * kUnit * (std::fabs(anchorWeight) + std::fabs(fixed.anchorWeight)) * x;
+    rest += 4.0 * kUnit * (std::fabs(anchorWeight) + std::fabs(fixedAnchorWeight)) * x;
     const double boundX = Gamma(taps + 1.0) * x * sumOfMagnitudes + rest + 4.0 * kUnit * top + 8.0 * 0x1p-1074;
     fixedMargin = 2.0 * boundX + 4.0 * kUnit * (top + boundX) + 0x1p-1022;
     if (!std::isfinite(fixedMargin)) fixedMargin = -1.0;
   }
   return std::isfinite(margin);
-}
-
-bool SymmetricKernel::MakeFixedWeights(const std::vector<double>& groupTops, double* rest) {
-  const size_t count = groups.size();
-  fixed = FixedWeights{};
-  fixed.biased = false;
-  for (double top : groupTops) fixed.biased = fixed.biased || top > 32767.0;
-  // The finest scale whose weights fit 16 bits and whose sums of products
-  // of the largest group sums fit 32.
-  auto level = [&](const std::vector<double>& weights, int finest, int coarsest, std::vector<int16_t>* out) {
-    for (int shift = finest; shift >= coarsest; --shift) {
-      double sum = 0.0;
-      bool fits = true;
-      out->clear();
-      for (size_t g = 0; g < count && fits; ++g) {
-        const double q = std::nearbyint(std::ldexp(weights[g], shift));
-        fits = std::fabs(q) <= 32767.0;
-        sum += std::fabs(q) * groupTops[g];
-        out->push_back(static_cast<int16_t>(fits ? q : 0.0));
-      }
-      if (fits && sum <= 0x1p31 - 1.0) return shift;
-    }
-    return INT32_MIN;
-  };
-  std::vector<double> weights;
-  for (const Group& g : groups) weights.push_back(g.weight);
-  fixed.highShift = level(weights, 60, -60, &fixed.high);
-  if (fixed.highShift == INT32_MIN) return false;
-  // Each rest is exact: a weight and its rounding at a scale lie within a
-  // factor of two of each other, or the rounding is 0.
-  for (size_t g = 0; g < count; ++g) weights[g] -= std::ldexp(fixed.high[g], -fixed.highShift);
-  fixed.lowShift = level(weights, fixed.highShift + 60, fixed.highShift, &fixed.low);
-  if (fixed.lowShift == INT32_MIN) return false;
-  *rest = 0.0;
-  int64_t highSum = 0, lowSum = 0;
-  for (size_t g = 0; g < count; ++g) {
-    *rest += std::fabs(weights[g] - std::ldexp(fixed.low[g], -fixed.lowShift)) * groupTops[g];
-    highSum += fixed.high[g];
-    lowSum += fixed.low[g];
-  }
-  *rest *= 1.0 + 0x1p-40;
-  // The anchor's sample is in its group's sum; its own product puts back
-  // the difference of the weights.
-  fixed.anchorWeight = anchorWeight;
-  if (anchorGroup >= 0) {
-    const auto g = static_cast<size_t>(anchorGroup);
-    fixed.anchorWeight -= std::ldexp(fixed.high[g], -fixed.highShift) + std::ldexp(fixed.low[g], -fixed.lowShift);
-  }
-  if (fixed.biased) {
-    fixed.highOffset = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(highSum) << 15));
-    fixed.lowOffset = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(lowSum) << 15));
-  }
-  return true;
 }
 
 size_t SymmetricKernel::Additions() const {

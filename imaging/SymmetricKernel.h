@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imaging/ConvolutionKernel.h"
+#include "imaging/FixedWeights.h"
 
 namespace kip::nbh {
 
@@ -49,30 +50,15 @@ public:
   // range or the group sums need more than 16 bits.
   double floatMargin = -1.0;
 
-  // The weights of the groups in two levels of 16-bit fixed point, for
-  // products of 16-bit group sums summed exactly in 32-bit integers:
-  // weight ~ high x 2^-highShift + low x 2^-lowShift. The group sums
-  // include the anchor's sample, whose product in double takes
-  // anchorWeight. Usable when fixedMargin is not negative.
-  struct FixedWeights {
-    std::vector<int16_t> high, low;  // per group
-    int highShift = 0, lowShift = 0;
-    double anchorWeight = 0.0;
-    // Group sums up to 2^16 - 1 enter the products less 2^15 (signed);
-    // the offsets put back 2^15 x the sum of each level's weights.
-    bool biased = false;
-    int32_t highOffset = 0, lowOffset = 0;
-  };
+  // The weights of the groups in fixed point, for sums that include the
+  // anchor's sample; its product in double takes fixedAnchorWeight.
   FixedWeights fixed;
+  double fixedAnchorWeight = 0.0;
   // Bound on |fixed-point sum - row-major sum|, like margin; negative when
   // the group sums need more than 16 bits or no scale keeps the products'
   // sums within 32 bits.
   double fixedMargin = -1.0;
 
-private:
-  bool MakeFixedWeights(const std::vector<double>& groupTops, double* rest);
-
-public:
   // Additions of samples (or their sums) and products per response.
   size_t Additions() const;
 };

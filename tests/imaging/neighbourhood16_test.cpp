@@ -125,6 +125,10 @@ void CompareOnBoundaries(const char* name, Run run, Reference reference,
     }
 }
 
+// Depths where the sums of samples of the fast kernels fit 16 bits (all of
+// them at 15 bits) and their fixed-point sums run, beside the usual ones.
+constexpr std::initializer_list<Depth> kFixedPointDepths = {{12}, {12, false}, {15, false}, {16}};
+
 TEST_F(Neighbourhood16, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
   for (UINT size : {5u, 7u, 15u}) {
     for (UINT percent : {100u, 50u, 35u}) {
@@ -136,13 +140,19 @@ TEST_F(Neighbourhood16, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
     }
     CKIPConvolutionKernel gauss;
     gauss.MakeGaussian(static_cast<int>(size), static_cast<int>(size));
+    for (double largest : {4095.0, 32767.0}) {
+      kip::nbh::ConvolutionPlan plan;
+      ASSERT_TRUE(plan.Make(&gauss, largest));
+      EXPECT_TRUE(plan.IsSeparable() && plan.IsVerticalInFixedPoint()) << size << " " << largest;
+    }
     CompareOnBoundaries(
         "gaussian", [&](const CKIPImage16Bit* s) { return GaussianBlur16(s, size, nullptr); },
-        [&](const RefPlane& p, UINT top) { return RefConvolve(p, gauss, false, true, top); });
+        [&](const RefPlane& p, UINT top) { return RefConvolve(p, gauss, false, true, top); }, kFixedPointDepths);
     for (double amount : {1.25, -0.5})
       CompareOnBoundaries(
           "unsharp", [&](const CKIPImage16Bit* s) { return UnsharpMask16(s, amount, size, size, nullptr); },
-          [&](const RefPlane& p, UINT top) { return RefUnsharp(p, amount, size, size, true, top); });
+          [&](const RefPlane& p, UINT top) { return RefUnsharp(p, amount, size, size, true, top); },
+          kFixedPointDepths);
   }
   for (UINT size : {7u, 15u}) {
     CKIPConvolutionKernel sharpen, spatial;
