@@ -506,14 +506,16 @@ inline T CrossMedian(const Plane<T>& p, int x, int y, int ch) {
 // a band are handed out a few at a time to whichever thread is free, so a
 // thread the system keeps waiting delays the band by a few rows at most,
 // and a thread's rows still share most of their neighbourhoods.
-// unitsPerRow sizes the bands so that each is worth waking the workers for.
+// unitsPerRow sizes the bands so that each holds a few milliseconds of the
+// threads' work: every band ends when its slowest thread is done, and on a
+// busy machine a thread that loses its processor holds up the rest.
 template <class Fraction, class Band>
 bool WalkBands(uint32_t first, uint32_t count, uint64_t unitsPerRow, ImageProgressCallback progress,
                Fraction&& fraction, Band&& band) {
   const uint32_t processors = std::max(1u, GetParallelProcessorCount());
-  const uint64_t byWork = (uint64_t{1} << 23) / std::max<uint64_t>(unitsPerRow, 1);
+  const uint64_t byWork = (uint64_t{processors} << 22) / std::max<uint64_t>(unitsPerRow, 1);
   const uint32_t bandRows = static_cast<uint32_t>(std::clamp<uint64_t>(byWork, 8 * uint64_t{processors}, 4096));
-  const uint32_t take = std::max(1u, bandRows / (4 * processors));
+  const uint32_t take = std::clamp(bandRows / (4 * processors), 1u, 8u);
   // Rows below `next` are taken; it reaches the band's end exactly, so the
   // next band starts from its own first row.
   std::atomic<uint32_t> next{0};
