@@ -483,12 +483,14 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
         group[3] = _mm_add_pd(group[3], _mm_loadu_pd(s + 6));
       }
       const __m128d w = _mm_set1_pd(g.weight);
+      #pragma GCC unroll 4
       for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(group[j], w));
     }
     for (size_t i = 0; i < k.corrections.size(); ++i) {
       __m128d samples[4];
       Widen8(correctionRows[i] + e + k.corrections[i].dx * step, samples);
       const __m128d w = _mm_set1_pd(k.corrections[i].k);
+      #pragma GCC unroll 4
       for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
     }
     __m128i stages[4];
@@ -498,6 +500,7 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
       continue;
     }
     __m128d low[4], high[4];
+    #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       low[j] = _mm_sub_pd(acc[j], margin);
       high[j] = _mm_add_pd(acc[j], margin);
@@ -666,6 +669,7 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
       continue;
     }
     __m128d low[4], high[4];
+    #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       low[j] = _mm_sub_pd(acc[j], margin);
       high[j] = _mm_add_pd(acc[j], margin);
@@ -848,10 +852,12 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
         __m128d samples[4];
         Widen8(in + e, samples);
         const __m128d w = _mm_set1_pd(k.anchorWeight);
+        #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
       }
     }
     __m128d low[4], high[4];
+    #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       low[j] = _mm_sub_pd(acc[j], margin);
       high[j] = _mm_add_pd(acc[j], margin);
@@ -951,6 +957,7 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
     level(low1, lowScale, lows + 2);
     Widen8(in + e, samples);
     __m128d lowEnd[4], highEnd[4];
+    #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       acc[j] = _mm_add_pd(_mm_add_pd(acc[j], lows[j]), _mm_mul_pd(samples[j], anchor));
       lowEnd[j] = _mm_sub_pd(acc[j], margin);

@@ -210,6 +210,7 @@ struct ConvolutionResult {
     const __m128d f = _mm_set1_pd(factor), t = _mm_set1_pd(top), b = _mm_set1_pd(bias), z = _mm_setzero_pd();
     __m128d base[4];
     if (addSource) Widen8(in + e, base);
+    #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       __m128d v = _mm_mul_pd(sums[j], f);
       if (addSource) v = _mm_add_pd(base[j], v);
@@ -225,6 +226,7 @@ struct ConvolutionResult {
     __m128d v[4];
     Widen8(in + e, v);
     __m128i i32[4];
+    #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       const __m128d w = _mm_add_pd(v[j], _mm_mul_pd(_mm_sub_pd(v[j], _mm_cvtepi32_pd(stages[j])), a));
       i32[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(w, z), t), b));
