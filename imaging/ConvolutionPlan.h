@@ -286,6 +286,30 @@ private:
     int loads0, loads1, pairs;
   };
 
+  // Eight sums within margin of their row-major sums (lanes 0 and 1 of
+  // each pair hold two elements): the stage of each where both ends of its
+  // margin give it, else the row-major sum's.
+  template <class T>
+  void CheckedBlock(const Plane<T>& p, int y, int e, const __m128d* acc, __m128d margin, const T* in, T* outRow,
+                    const ConvolutionResult<T>& result) const {
+    __m128d low[4], high[4];
+    #pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+      low[j] = _mm_sub_pd(acc[j], margin);
+      high[j] = _mm_add_pd(acc[j], margin);
+    }
+    __m128i stages[4], highStages[4];
+    result.Stage8(in, e, low, stages);
+    result.Stage8(in, e, high, highStages);
+    result.Final8(in, outRow, e, stages);
+    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
+                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
+    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
+                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
+    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+  }
+
   TapList m_dense;
   std::vector<int32_t> m_fixedPairs;
   std::vector<int32_t> m_verticalPairs;
@@ -299,6 +323,48 @@ private:
   bool m_groupedFloat = false;
   bool m_groupedFixed = false;
 };
+
+// Eight fixed-point sums, both levels in 32-bit lanes, from the offsets.
+struct FixedSums {
+  __m128i high0, high1, low0, low1;
+
+  explicit FixedSums(const FixedWeights& f)
+      : high0(_mm_set1_epi32(f.highOffset)), high1(high0), low0(_mm_set1_epi32(f.lowOffset)), low1(low0) {}
+  // The products of two 16-bit sums with both levels of their weights w.
+  void Add(__m128i s0, __m128i s1, const int32_t* w) {
+    const __m128i lo = _mm_unpacklo_epi16(s0, s1), hi = _mm_unpackhi_epi16(s0, s1);
+    const __m128i wh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+    const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4));
+    high0 = _mm_add_epi32(high0, _mm_madd_epi16(lo, wh));
+    high1 = _mm_add_epi32(high1, _mm_madd_epi16(hi, wh));
+    low0 = _mm_add_epi32(low0, _mm_madd_epi16(lo, wl));
+    low1 = _mm_add_epi32(low1, _mm_madd_epi16(hi, wl));
+  }
+  // high x 2^-highShift + low x 2^-lowShift, the scales given, in double
+  // (each product exact, one rounding).
+  void ToDoubles(__m128d highScale, __m128d lowScale, __m128d* out) const {
+    auto pair = [&](__m128i high, __m128i low, __m128d* to) {
+      to[0] = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(high), highScale), _mm_mul_pd(_mm_cvtepi32_pd(low), lowScale));
+      to[1] = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0x0E)), highScale),
+                         _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0x0E)), lowScale));
+    };
+    pair(high0, low0, out);
+    pair(high1, low1, out + 2);
+  }
+};
+
+// The vertical sum of element e in double, rows as the passes set them.
+template <class T>
+double VerticalSum(const SeparableKernel& k, const T* const* rows, int e) {
+  double acc = 0.0;
+  for (const FactorGroup& g : k.vertical) {
+    int32_t sum = 0;
+    for (size_t i = 0; i < g.offsets.size(); ++i) sum += rows[i][e];
+    rows += g.offsets.size();
+    acc += static_cast<double>(sum) * g.weight;
+  }
+  return acc;
+}
 
 // The vertical pass of memory row y: values[e] = sum over the groups of
 // weight x (integer sum of the group's samples above and below element e).
@@ -332,17 +398,7 @@ void VerticalPass(const Plane<T>& p, const SeparableKernel& k, int y, const T** 
     _mm_storeu_pd(values + e + 4, acc[2]);
     _mm_storeu_pd(values + e + 6, acc[3]);
   }
-  for (; e < elements; ++e) {
-    double acc = 0.0;
-    const T** q = rows;
-    for (const FactorGroup& g : k.vertical) {
-      int32_t sum = 0;
-      for (size_t i = 0; i < g.offsets.size(); ++i) sum += q[i][e];
-      q += g.offsets.size();
-      acc += static_cast<double>(sum) * g.weight;
-    }
-    values[e] = acc;
-  }
+  for (; e < elements; ++e) values[e] = VerticalSum(k, rows, e);
 }
 
 // The vertical pass in fixed point: per pair of groups their 16-bit sums of
@@ -358,7 +414,6 @@ void ConvolutionPlan::VerticalPassFixed(const Plane<T>& p, int y, const T** rows
     for (int offset : g.offsets) rows[n++] = p.Row(ClampIndex(y + offset, p.height - 1));
   const int elements = p.width * p.step;
   const size_t count = k.vertical.size();
-  const __m128i highOffset = _mm_set1_epi32(f.highOffset), lowOffset = _mm_set1_epi32(f.lowOffset);
   const __m128d highScale = _mm_set1_pd(std::ldexp(1.0, -f.highShift));
   const __m128d lowScale = _mm_set1_pd(std::ldexp(1.0, -f.lowShift));
   auto groupSum = [&](const T**& q, size_t g, int e) {
@@ -371,42 +426,18 @@ void ConvolutionPlan::VerticalPassFixed(const Plane<T>& p, int y, const T** rows
   };
   int e = 0;
   for (; e + 8 <= elements; e += 8) {
-    __m128i high0 = highOffset, high1 = highOffset, low0 = lowOffset, low1 = lowOffset;
+    FixedSums sums(f);
     const T** q = rows;
     const int32_t* w = m_verticalPairs.data();
     for (size_t g = 0; g < count; g += 2, w += 8) {
       const __m128i s0 = groupSum(q, g, e);
-      const __m128i s1 = g + 1 < count ? groupSum(q, g + 1, e) : _mm_setzero_si128();
-      const __m128i lo = _mm_unpacklo_epi16(s0, s1), hi = _mm_unpackhi_epi16(s0, s1);
-      const __m128i wh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-      const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4));
-      high0 = _mm_add_epi32(high0, _mm_madd_epi16(lo, wh));
-      high1 = _mm_add_epi32(high1, _mm_madd_epi16(hi, wh));
-      low0 = _mm_add_epi32(low0, _mm_madd_epi16(lo, wl));
-      low1 = _mm_add_epi32(low1, _mm_madd_epi16(hi, wl));
+      sums.Add(s0, g + 1 < count ? groupSum(q, g + 1, e) : _mm_setzero_si128(), w);
     }
-    auto store = [&](__m128i high, __m128i low, double* out) {
-      const __m128d a = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(high), highScale),
-                                   _mm_mul_pd(_mm_cvtepi32_pd(low), lowScale));
-      const __m128d b = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0x0E)), highScale),
-                                   _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0x0E)), lowScale));
-      _mm_storeu_pd(out, a);
-      _mm_storeu_pd(out + 2, b);
-    };
-    store(high0, low0, values + e);
-    store(high1, low1, values + e + 4);
+    __m128d out[4];
+    sums.ToDoubles(highScale, lowScale, out);
+    for (int j = 0; j < 4; ++j) _mm_storeu_pd(values + e + 2 * j, out[j]);
   }
-  for (; e < elements; ++e) {
-    double acc = 0.0;
-    const T** q = rows;
-    for (const FactorGroup& g : k.vertical) {
-      int32_t sum = 0;
-      for (size_t i = 0; i < g.offsets.size(); ++i) sum += q[i][e];
-      q += g.offsets.size();
-      acc += static_cast<double>(sum) * g.weight;
-    }
-    values[e] = acc;
-  }
+  for (; e < elements; ++e) values[e] = VerticalSum(k, rows, e);
 }
 
 template <class T>
@@ -499,23 +530,7 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
       result.Final8(in, outRow, e, stages);
       continue;
     }
-    __m128d low[4], high[4];
-    #pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-      low[j] = _mm_sub_pd(acc[j], margin);
-      high[j] = _mm_add_pd(acc[j], margin);
-    }
-    __m128i highStages[4];
-    result.Stage8(in, e, low, stages);
-    result.Stage8(in, e, high, highStages);
-    result.Final8(in, outRow, e, stages);
-    // Lanes 0 and 1 of each compare hold the two elements.
-    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
-                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
-    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
-                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
-    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+    CheckedBlock(p, y, e, acc, margin, in, outRow, result);
   }
   for (; e < elements; ++e) scalar(e);
 }
@@ -668,22 +683,7 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
       result.Final8(in, outRow, e, stages);
       continue;
     }
-    __m128d low[4], high[4];
-    #pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-      low[j] = _mm_sub_pd(acc[j], margin);
-      high[j] = _mm_add_pd(acc[j], margin);
-    }
-    __m128i highStages[4];
-    result.Stage8(in, e, low, stages);
-    result.Stage8(in, e, high, highStages);
-    result.Final8(in, outRow, e, stages);
-    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
-                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
-    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
-                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
-    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+    CheckedBlock(p, y, e, acc, margin, in, outRow, result);
   }
   for (; e < elements; ++e) scalar(e);
 }
@@ -856,22 +856,7 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
         for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
       }
     }
-    __m128d low[4], high[4];
-    #pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-      low[j] = _mm_sub_pd(acc[j], margin);
-      high[j] = _mm_add_pd(acc[j], margin);
-    }
-    __m128i stages[4], highStages[4];
-    result.Stage8(in, e, low, stages);
-    result.Stage8(in, e, high, highStages);
-    result.Final8(in, outRow, e, stages);
-    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
-                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
-    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
-                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
-    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+    CheckedBlock(p, y, e, acc, margin, in, outRow, result);
   }
   for (; e < elements; ++e) scalar(e);
 }
@@ -902,14 +887,13 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
   const uint16_t** loads = reinterpret_cast<const uint16_t**>(sums + k.rowClasses.size() * GroupedPitch(p.width, step));
   for (size_t i = 0; i < m_fixedOffsets.size(); ++i) loads[i] = sums + offsets[m_fixedOffsets[i]];
 
-  const __m128i highOffset = _mm_set1_epi32(f.highOffset), lowOffset = _mm_set1_epi32(f.lowOffset);
   const __m128d highScale = _mm_set1_pd(std::ldexp(1.0, -f.highShift));
   const __m128d lowScale = _mm_set1_pd(std::ldexp(1.0, -f.lowShift));
   const __m128d anchor = _mm_set1_pd(k.fixedAnchorWeight);
   const __m128d margin = _mm_set1_pd(k.fixedMargin);
   int e = 0;
   for (; e + 8 <= elements; e += 8) {
-    __m128i high0 = highOffset, high1 = highOffset, low0 = lowOffset, low1 = lowOffset;
+    FixedSums fixedSums(f);
     const uint16_t* const* q = loads;
     const int32_t* w = m_fixedPairs.data();
     // pairs pairs of groups of n0 and n1 loads (N0, N1 when known).
@@ -923,13 +907,7 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
           s0 = _mm_xor_si128(s0, _mm_set1_epi16(-32768));
           s1 = _mm_xor_si128(s1, _mm_set1_epi16(-32768));
         }
-        const __m128i lo = _mm_unpacklo_epi16(s0, s1), hi = _mm_unpackhi_epi16(s0, s1);
-        const __m128i wh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-        const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4));
-        high0 = _mm_add_epi32(high0, _mm_madd_epi16(lo, wh));
-        high1 = _mm_add_epi32(high1, _mm_madd_epi16(hi, wh));
-        low0 = _mm_add_epi32(low0, _mm_madd_epi16(lo, wl));
-        low1 = _mm_add_epi32(low1, _mm_madd_epi16(hi, wl));
+        fixedSums.Add(s0, s1, w);
         w += 8;
       }
     };
@@ -946,33 +924,12 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
       else
         pairsOf(Any{}, Any{}, run.loads0, run.loads1, run.pairs);
     }
-    auto level = [](__m128i v, __m128d scale, __m128d* out) {
-      out[0] = _mm_mul_pd(_mm_cvtepi32_pd(v), scale);
-      out[1] = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0x0E)), scale);
-    };
-    __m128d acc[4], lows[4], samples[4];
-    level(high0, highScale, acc);
-    level(high1, highScale, acc + 2);
-    level(low0, lowScale, lows);
-    level(low1, lowScale, lows + 2);
+    __m128d acc[4], samples[4];
+    fixedSums.ToDoubles(highScale, lowScale, acc);
     Widen8(in + e, samples);
-    __m128d lowEnd[4], highEnd[4];
     #pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-      acc[j] = _mm_add_pd(_mm_add_pd(acc[j], lows[j]), _mm_mul_pd(samples[j], anchor));
-      lowEnd[j] = _mm_sub_pd(acc[j], margin);
-      highEnd[j] = _mm_add_pd(acc[j], margin);
-    }
-    __m128i stages[4], highStages[4];
-    result.Stage8(in, e, lowEnd, stages);
-    result.Stage8(in, e, highEnd, highStages);
-    result.Final8(in, outRow, e, stages);
-    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
-                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
-    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
-                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
-    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+    for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], anchor));
+    CheckedBlock(p, y, e, acc, margin, in, outRow, result);
   }
   for (; e < elements; ++e) {
     const double sum = GroupedSum<double>(sums, offsets, in, e);
