@@ -290,8 +290,9 @@ private:
   // each pair hold two elements): the stage of each where both ends of its
   // margin give it, else the row-major sum's.
   template <class T>
-  void CheckedBlock(const Plane<T>& p, int y, int e, const __m128d* acc, __m128d margin, const T* in, T* outRow,
-                    const ConvolutionResult<T>& result) const {
+  __attribute__((always_inline)) void CheckedBlock(const Plane<T>& p, int y, int e, const __m128d* acc,
+                                                  __m128d margin, const T* in, T* outRow,
+                                                  const ConvolutionResult<T>& result) const {
     __m128d low[4], high[4];
     #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
