@@ -300,8 +300,7 @@ private:
       high[j] = _mm_add_pd(acc[j], margin);
     }
     __m128i stages[4], highStages[4];
-    result.Stage8(in, e, low, stages);
-    result.Stage8(in, e, high, highStages);
+    result.Stage8Pair(in, e, low, high, stages, highStages);
     result.Final8(in, outRow, e, stages);
     const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
                                               _mm_cmpeq_epi32(stages[1], highStages[1]));

@@ -217,6 +217,24 @@ struct ConvolutionResult {
       stages[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(v, z), t), b));
     }
   }
+  // Stage8 of the sums at both ends of their margins, the source widened
+  // once.
+  void Stage8Pair(const T* in, int e, const __m128d* low, const __m128d* high, __m128i* lowStages,
+                  __m128i* highStages) const {
+    const __m128d f = _mm_set1_pd(factor), t = _mm_set1_pd(top), b = _mm_set1_pd(bias), z = _mm_setzero_pd();
+    __m128d base[4];
+    if (addSource) Widen8(in + e, base);
+    #pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+      __m128d l = _mm_mul_pd(low[j], f), h = _mm_mul_pd(high[j], f);
+      if (addSource) {
+        l = _mm_add_pd(base[j], l);
+        h = _mm_add_pd(base[j], h);
+      }
+      lowStages[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(l, z), t), b));
+      highStages[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(h, z), t), b));
+    }
+  }
   void Final8(const T* in, T* out, int e, const __m128i* stages) const {
     if (!unsharp) {
       Narrow8(_mm_unpacklo_epi64(stages[0], stages[1]), _mm_unpacklo_epi64(stages[2], stages[3]), out + e);
