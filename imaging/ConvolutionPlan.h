@@ -38,6 +38,12 @@ inline void Widen8To32(const uint16_t* s, __m128i* lo, __m128i* hi) {
   *hi = _mm_unpackhi_epi16(w, z);
 }
 
+// Eight elements in 16-bit lanes.
+inline __m128i Load8As16(const uint8_t* s) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), _mm_setzero_si128());
+}
+inline __m128i Load8As16(const uint16_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+
 class ConvolutionPlan {
 public:
   // A null or empty kernel responds 0 (no taps). largestSample bounds the
@@ -53,6 +59,11 @@ public:
       // row-major sum.
       m_groupedFloat = m_grouped && m_symmetric.floatMargin >= 0.0 &&
                        m_symmetric.floatMargin * std::fabs(m_dense.factor) < 1.0 / 512;
+      // Fixed point where it leaves about one response in 256 or fewer.
+      m_groupedFixed = m_grouped && m_symmetric.fixedMargin >= 0.0 &&
+                       m_symmetric.fixedMargin * std::fabs(m_dense.factor) < 1.0 / 512;
+      if (m_groupedFixed) MakeFixedPairs();
+      if (m_separable && m_split.fixedMargin >= 0.0) m_verticalPairs = PairsOf(m_split.verticalFixed);
       // A flat window of an 8-bit image sits on a boundary whenever the
       // kernel keeps the level; its row-major sum depends on the level only.
       if ((m_separable || m_grouped) && largestSample <= 255.0)
@@ -62,20 +73,24 @@ public:
           m_flatSums.push_back(sum);
         }
     } catch (const std::bad_alloc&) {
-      m_separable = m_grouped = false;
+      m_separable = m_grouped = m_groupedFloat = m_groupedFixed = false;
     }
     return true;
   }
   const TapList& Dense() const { return m_dense; }
   bool IsSeparable() const { return m_separable; }
   bool IsGrouped() const { return m_grouped; }
+  bool IsGroupedInFixedPoint() const { return m_groupedFixed; }
+  bool IsVerticalInFixedPoint() const { return m_separable && m_split.fixedMargin >= 0.0; }
   double Factor() const { return m_dense.factor; }
 
   size_t ScratchBytes(int width, int step) const {
     if (m_grouped) {
       const size_t pointers = static_cast<size_t>(m_symmetric.rows) * sizeof(void*);
       const size_t offsets = m_symmetric.Additions() * sizeof(int);
-      return pointers + offsets + m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) + 128;
+      // The fixed-point rows also take a pointer per addition.
+      return pointers + offsets + m_symmetric.Additions() * sizeof(void*) + m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) +
+             128;
     }
     if (!m_separable) return m_dense.ScratchBytes(step);
     const size_t pointers = static_cast<size_t>(m_split.rows + m_split.corrections.size()) * sizeof(void*);
@@ -92,7 +107,11 @@ public:
   template <class T>
   void Row(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow, const ConvolutionResult<T>& result) const {
     if (m_grouped) {
-      if (m_groupedFloat)
+      if (m_groupedFixed && m_symmetric.fixed.biased)
+        GroupedRowFixed<T, true>(p, y, scratch, in, outRow, result);
+      else if (m_groupedFixed)
+        GroupedRowFixed<T, false>(p, y, scratch, in, outRow, result);
+      else if (m_groupedFloat)
         GroupedRow<T, uint16_t, true>(p, y, scratch, in, outRow, result);
       else if (m_symmetric.shortSums)
         GroupedRow<T, uint16_t>(p, y, scratch, in, outRow, result);
@@ -134,9 +153,18 @@ private:
   template <class T>
   void SeparableRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                     const ConvolutionResult<T>& result) const;
+  template <class T, bool Biased>
+  void VerticalPassFixed(const Plane<T>& p, int y, const T** rows, double* values) const;
+  template <class T, class Sum>
+  void GroupSums(const Plane<T>& p, int y, void* scratch, Sum** sums, int** offsets) const;
+  template <class Real, class T, class Sum>
+  double GroupedSum(const Sum* sums, const int* offsets, const T* in, int e) const;
   template <class T, class Sum, bool Float = false>
   void GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
                   const ConvolutionResult<T>& result) const;
+  template <class T, bool Biased>
+  void GroupedRowFixed(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                       const ConvolutionResult<T>& result) const;
   void SeparableRowFloat(const Plane<uint8_t>& p, int y, void* scratch, const uint8_t* in, uint8_t* outRow,
                          const ConvolutionResult<uint8_t>& result) const;
 
@@ -203,14 +231,140 @@ private:
         outRow[e + i] = result.Final(in, e + i, result.Stage(in, e + i, ExactSum(p, (e + i) / p.step, y, (e + i) % p.step)));
   }
 
+  // The fixed-point order of the groups, by their count of loads (the
+  // integer sums do not depend on it), with both levels of the weights of
+  // each pair of groups as pmaddwd takes them: four lanes of (weight of the
+  // first, weight of the second). A group left alone is paired with a
+  // group of no loads and weight 0.
+  void MakeFixedPairs() {
+    const SymmetricKernel& k = m_symmetric;
+    const size_t count = k.groups.size();
+    std::vector<size_t> order(count), firstOffset(count);
+    size_t offset = 0;
+    for (size_t g = 0; g < count; ++g) {
+      order[g] = g;
+      firstOffset[g] = offset;
+      offset += static_cast<size_t>(k.groups[g].loads);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return k.groups[a].loads < k.groups[b].loads; });
+    m_fixedPairs.clear();
+    m_fixedRuns.clear();
+    m_fixedOffsets.clear();
+    for (size_t g : order)
+      for (int l = 0; l < k.groups[g].loads; ++l) m_fixedOffsets.push_back(firstOffset[g] + static_cast<size_t>(l));
+    for (size_t i = 0; i < count; i += 2) {
+      const size_t first = order[i];
+      const bool alone = i + 1 == count;
+      const size_t second = alone ? first : order[i + 1];
+      for (const std::vector<int16_t>* level : {&k.fixed.high, &k.fixed.low}) {
+        const auto a = static_cast<uint16_t>((*level)[first]);
+        const auto b = alone ? uint16_t{0} : static_cast<uint16_t>((*level)[second]);
+        m_fixedPairs.insert(m_fixedPairs.end(), 4, static_cast<int32_t>(a | (uint32_t{b} << 16)));
+      }
+      const int loads0 = k.groups[first].loads, loads1 = alone ? 0 : k.groups[second].loads;
+      if (m_fixedRuns.empty() || m_fixedRuns.back().loads0 != loads0 || m_fixedRuns.back().loads1 != loads1)
+        m_fixedRuns.push_back(FixedRun{loads0, loads1, 0});
+      ++m_fixedRuns.back().pairs;
+    }
+  }
+
+  // The lanes of pmaddwd for consecutive pairs of weights, both levels.
+  static std::vector<int32_t> PairsOf(const FixedWeights& f) {
+    std::vector<int32_t> lanes;
+    for (size_t i = 0; i < f.high.size(); i += 2)
+      for (const std::vector<int16_t>* level : {&f.high, &f.low}) {
+        const auto a = static_cast<uint16_t>((*level)[i]);
+        const auto b = i + 1 < level->size() ? static_cast<uint16_t>((*level)[i + 1]) : uint16_t{0};
+        lanes.insert(lanes.end(), 4, static_cast<int32_t>(a | (uint32_t{b} << 16)));
+      }
+    return lanes;
+  }
+
+  // Consecutive pairs of groups of the same counts of loads.
+  struct FixedRun {
+    int loads0, loads1, pairs;
+  };
+
+  // Eight sums within margin of their row-major sums (lanes 0 and 1 of
+  // each pair hold two elements): the stage of each where both ends of its
+  // margin give it, else the row-major sum's.
+  template <class T>
+  __attribute__((always_inline)) void CheckedBlock(const Plane<T>& p, int y, int e, const __m128d* acc,
+                                                  __m128d margin, const T* in, T* outRow,
+                                                  const ConvolutionResult<T>& result) const {
+    __m128d low[4], high[4];
+    #pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+      low[j] = _mm_sub_pd(acc[j], margin);
+      high[j] = _mm_add_pd(acc[j], margin);
+    }
+    __m128i stages[4], highStages[4];
+    result.Stage8Pair(in, e, low, high, stages, highStages);
+    result.Final8(in, outRow, e, stages);
+    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
+                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
+    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
+                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
+    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+  }
+
   TapList m_dense;
+  std::vector<int32_t> m_fixedPairs;
+  std::vector<int32_t> m_verticalPairs;
+  std::vector<FixedRun> m_fixedRuns;
+  std::vector<size_t> m_fixedOffsets;  // indices into the grouped offsets
   std::vector<double> m_flatSums;
   SeparableKernel m_split;
   SymmetricKernel m_symmetric;
   bool m_separable = false;
   bool m_grouped = false;
   bool m_groupedFloat = false;
+  bool m_groupedFixed = false;
 };
+
+// Eight fixed-point sums, both levels in 32-bit lanes, from the offsets.
+struct FixedSums {
+  __m128i high0, high1, low0, low1;
+
+  explicit FixedSums(const FixedWeights& f)
+      : high0(_mm_set1_epi32(f.highOffset)), high1(high0), low0(_mm_set1_epi32(f.lowOffset)), low1(low0) {}
+  // The products of two 16-bit sums with both levels of their weights w.
+  void Add(__m128i s0, __m128i s1, const int32_t* w) {
+    const __m128i lo = _mm_unpacklo_epi16(s0, s1), hi = _mm_unpackhi_epi16(s0, s1);
+    const __m128i wh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+    const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4));
+    high0 = _mm_add_epi32(high0, _mm_madd_epi16(lo, wh));
+    high1 = _mm_add_epi32(high1, _mm_madd_epi16(hi, wh));
+    low0 = _mm_add_epi32(low0, _mm_madd_epi16(lo, wl));
+    low1 = _mm_add_epi32(low1, _mm_madd_epi16(hi, wl));
+  }
+  // high x 2^-highShift + low x 2^-lowShift, the scales given, in double
+  // (each product exact, one rounding).
+  void ToDoubles(__m128d highScale, __m128d lowScale, __m128d* out) const {
+    auto pair = [&](__m128i high, __m128i low, __m128d* to) {
+      to[0] = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(high), highScale), _mm_mul_pd(_mm_cvtepi32_pd(low), lowScale));
+      to[1] = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0x0E)), highScale),
+                         _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0x0E)), lowScale));
+    };
+    pair(high0, low0, out);
+    pair(high1, low1, out + 2);
+  }
+};
+
+// The vertical sum of element e in double, rows as the passes set them.
+template <class T>
+double VerticalSum(const SeparableKernel& k, const T* const* rows, int e) {
+  double acc = 0.0;
+  for (const FactorGroup& g : k.vertical) {
+    int32_t sum = 0;
+    for (size_t i = 0; i < g.offsets.size(); ++i) sum += rows[i][e];
+    rows += g.offsets.size();
+    acc += static_cast<double>(sum) * g.weight;
+  }
+  return acc;
+}
 
 // The vertical pass of memory row y: values[e] = sum over the groups of
 // weight x (integer sum of the group's samples above and below element e).
@@ -244,17 +398,46 @@ void VerticalPass(const Plane<T>& p, const SeparableKernel& k, int y, const T** 
     _mm_storeu_pd(values + e + 4, acc[2]);
     _mm_storeu_pd(values + e + 6, acc[3]);
   }
-  for (; e < elements; ++e) {
-    double acc = 0.0;
+  for (; e < elements; ++e) values[e] = VerticalSum(k, rows, e);
+}
+
+// The vertical pass in fixed point: per pair of groups their 16-bit sums of
+// samples interleaved and multiplied by both levels of the factors
+// (pmaddwd), each level summed exactly in 32-bit integers; the levels meet
+// in double. The last elements take the double pass, within the margin too.
+template <class T, bool Biased>
+void ConvolutionPlan::VerticalPassFixed(const Plane<T>& p, int y, const T** rows, double* values) const {
+  const SeparableKernel& k = m_split;
+  const FixedWeights& f = k.verticalFixed;
+  size_t n = 0;
+  for (const FactorGroup& g : k.vertical)
+    for (int offset : g.offsets) rows[n++] = p.Row(ClampIndex(y + offset, p.height - 1));
+  const int elements = p.width * p.step;
+  const size_t count = k.vertical.size();
+  const __m128d highScale = _mm_set1_pd(std::ldexp(1.0, -f.highShift));
+  const __m128d lowScale = _mm_set1_pd(std::ldexp(1.0, -f.lowShift));
+  auto groupSum = [&](const T**& q, size_t g, int e) {
+    const size_t loads = k.vertical[g].offsets.size();
+    __m128i sum = Load8As16(q[0] + e);
+    for (size_t i = 1; i < loads; ++i) sum = _mm_add_epi16(sum, Load8As16(q[i] + e));
+    q += loads;
+    if constexpr (Biased) sum = _mm_xor_si128(sum, _mm_set1_epi16(-32768));
+    return sum;
+  };
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    FixedSums sums(f);
     const T** q = rows;
-    for (const FactorGroup& g : k.vertical) {
-      int32_t sum = 0;
-      for (size_t i = 0; i < g.offsets.size(); ++i) sum += q[i][e];
-      q += g.offsets.size();
-      acc += static_cast<double>(sum) * g.weight;
+    const int32_t* w = m_verticalPairs.data();
+    for (size_t g = 0; g < count; g += 2, w += 8) {
+      const __m128i s0 = groupSum(q, g, e);
+      sums.Add(s0, g + 1 < count ? groupSum(q, g + 1, e) : _mm_setzero_si128(), w);
     }
-    values[e] = acc;
+    __m128d out[4];
+    sums.ToDoubles(highScale, lowScale, out);
+    for (int j = 0; j < 4; ++j) _mm_storeu_pd(values + e + 2 * j, out[j]);
   }
+  for (; e < elements; ++e) values[e] = VerticalSum(k, rows, e);
 }
 
 template <class T>
@@ -270,7 +453,14 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
   // image repeat the edge pixels.
   const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
   double* v = values + static_cast<ptrdiff_t>(left) * step;
-  VerticalPass(p, k, y, rows, v);
+  const bool fixed = k.fixedMargin >= 0.0;
+  const double marginValue = fixed ? k.fixedMargin : k.margin;
+  if (fixed && k.verticalFixed.biased)
+    VerticalPassFixed<T, true>(p, y, rows, v);
+  else if (fixed)
+    VerticalPassFixed<T, false>(p, y, rows, v);
+  else
+    VerticalPass(p, k, y, rows, v);
   for (int i = 1; i <= left; ++i)
     for (int ch = 0; ch < step; ++ch) v[-i * step + ch] = v[ch];
   for (int i = 0; i < right; ++i)
@@ -301,11 +491,11 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
   auto exactStage = [&](int e) { return result.Stage(in, e, ExactSum(p, e / step, y, e % step)); };
   auto scalar = [&](int e) {
     const double sum = twoPass(e);
-    const int stage = result.Stage(in, e, sum - k.margin);
-    outRow[e] = result.Final(in, e, stage == result.Stage(in, e, sum + k.margin) ? stage : exactStage(e));
+    const int stage = result.Stage(in, e, sum - marginValue);
+    outRow[e] = result.Final(in, e, stage == result.Stage(in, e, sum + marginValue) ? stage : exactStage(e));
   };
 
-  const __m128d margin = _mm_set1_pd(k.margin);
+  const __m128d margin = _mm_set1_pd(marginValue);
   int e = 0;
   for (; e + 8 <= elements; e += 8) {
     if (e < safeBegin || e + 8 > safeEnd) {
@@ -324,36 +514,23 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
         group[3] = _mm_add_pd(group[3], _mm_loadu_pd(s + 6));
       }
       const __m128d w = _mm_set1_pd(g.weight);
+      #pragma GCC unroll 4
       for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(group[j], w));
     }
     for (size_t i = 0; i < k.corrections.size(); ++i) {
       __m128d samples[4];
       Widen8(correctionRows[i] + e + k.corrections[i].dx * step, samples);
       const __m128d w = _mm_set1_pd(k.corrections[i].k);
+      #pragma GCC unroll 4
       for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
     }
     __m128i stages[4];
-    if (k.margin == 0.0) {
+    if (marginValue == 0.0) {
       result.Stage8(in, e, acc, stages);
       result.Final8(in, outRow, e, stages);
       continue;
     }
-    __m128d low[4], high[4];
-    for (int j = 0; j < 4; ++j) {
-      low[j] = _mm_sub_pd(acc[j], margin);
-      high[j] = _mm_add_pd(acc[j], margin);
-    }
-    __m128i highStages[4];
-    result.Stage8(in, e, low, stages);
-    result.Stage8(in, e, high, highStages);
-    result.Final8(in, outRow, e, stages);
-    // Lanes 0 and 1 of each compare hold the two elements.
-    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
-                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
-    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
-                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
-    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+    CheckedBlock(p, y, e, acc, margin, in, outRow, result);
   }
   for (; e < elements; ++e) scalar(e);
 }
@@ -506,30 +683,11 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
       result.Final8(in, outRow, e, stages);
       continue;
     }
-    __m128d low[4], high[4];
-    for (int j = 0; j < 4; ++j) {
-      low[j] = _mm_sub_pd(acc[j], margin);
-      high[j] = _mm_add_pd(acc[j], margin);
-    }
-    __m128i highStages[4];
-    result.Stage8(in, e, low, stages);
-    result.Stage8(in, e, high, highStages);
-    result.Final8(in, outRow, e, stages);
-    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
-                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
-    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
-                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
-    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+    CheckedBlock(p, y, e, acc, margin, in, outRow, result);
   }
   for (; e < elements; ++e) scalar(e);
 }
 
-// Eight elements in 16-bit lanes.
-inline __m128i Load8As16(const uint8_t* s) {
-  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), _mm_setzero_si128());
-}
-inline __m128i Load8As16(const uint16_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
 
 // Eight group sums of samples as two vectors of four 32-bit integers.
 inline void LoadSums(const int32_t* s, __m128i* lo, __m128i* hi) {
@@ -562,9 +720,8 @@ inline void AddRows(const T* const* rows, size_t count, int e, uint16_t* out) {
 // The grouped sums of memory row y: the samples of each row class added
 // per element, then per group the sums of its classes' columns, each group
 // sum exact in integers before its one product.
-template <class T, class Sum, bool Float>
-void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
-                                 const ConvolutionResult<T>& result) const {
+template <class T, class Sum>
+void ConvolutionPlan::GroupSums(const Plane<T>& p, int y, void* scratch, Sum** sumsOut, int** offsetsOut) const {
   const SymmetricKernel& k = m_symmetric;
   const int step = p.step, elements = p.width * step, lastColumn = p.width - 1;
   const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
@@ -595,22 +752,37 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
     for (const auto& [i, j] : g.pairs)
       for (int dx : k.columnClasses[static_cast<size_t>(j)])
         offsets[n++] = static_cast<int>(static_cast<size_t>(i) * pitch) + (left + dx) * step;
+  *sumsOut = sums;
+  *offsetsOut = offsets;
+}
+
+// The grouped sum of element e in Real.
+template <class Real, class T, class Sum>
+double ConvolutionPlan::GroupedSum(const Sum* sums, const int* offsets, const T* in, int e) const {
+  const SymmetricKernel& k = m_symmetric;
+  Real sum = 0;
+  for (size_t g = 0; g < k.groups.size(); ++g) {
+    Sum group = 0;
+    for (int l = 0; l < k.groups[g].loads; ++l) group = static_cast<Sum>(group + sums[*offsets++ + e]);
+    if (static_cast<int>(g) == k.anchorGroup) group = static_cast<Sum>(group - in[e]);
+    sum += static_cast<Real>(group) * static_cast<Real>(k.groups[g].weight);
+  }
+  return static_cast<double>(sum + static_cast<Real>(in[e]) * static_cast<Real>(k.anchorWeight));
+}
+
+template <class T, class Sum, bool Float>
+void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                                 const ConvolutionResult<T>& result) const {
+  const SymmetricKernel& k = m_symmetric;
+  const int step = p.step, elements = p.width * step;
+  Sum* sums = nullptr;
+  int* offsets = nullptr;
+  GroupSums<T, Sum>(p, y, scratch, &sums, &offsets);
 
   using Real = std::conditional_t<Float, float, double>;
   const double marginValue = Float ? k.floatMargin : k.margin;
-  auto grouped = [&](int e) {
-    Real sum = 0;
-    const int* o = offsets;
-    for (size_t g = 0; g < k.groups.size(); ++g) {
-      Sum group = 0;
-      for (int l = 0; l < k.groups[g].loads; ++l) group = static_cast<Sum>(group + sums[*o++ + e]);
-      if (static_cast<int>(g) == k.anchorGroup) group = static_cast<Sum>(group - in[e]);
-      sum += static_cast<Real>(group) * static_cast<Real>(k.groups[g].weight);
-    }
-    return static_cast<double>(sum + static_cast<Real>(in[e]) * static_cast<Real>(k.anchorWeight));
-  };
   auto scalar = [&](int e) {
-    const double sum = grouped(e);
+    const double sum = GroupedSum<Real>(sums, offsets, in, e);
     const int stage = result.Stage(in, e, sum - marginValue);
     outRow[e] = result.Final(in, e,
                              stage == result.Stage(in, e, sum + marginValue)
@@ -680,26 +852,93 @@ void ConvolutionPlan::GroupedRow(const Plane<T>& p, int y, void* scratch, const 
         __m128d samples[4];
         Widen8(in + e, samples);
         const __m128d w = _mm_set1_pd(k.anchorWeight);
+        #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], w));
       }
     }
-    __m128d low[4], high[4];
-    for (int j = 0; j < 4; ++j) {
-      low[j] = _mm_sub_pd(acc[j], margin);
-      high[j] = _mm_add_pd(acc[j], margin);
-    }
-    __m128i stages[4], highStages[4];
-    result.Stage8(in, e, low, stages);
-    result.Stage8(in, e, high, highStages);
-    result.Final8(in, outRow, e, stages);
-    const __m128i same01 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[0], highStages[0]),
-                                              _mm_cmpeq_epi32(stages[1], highStages[1]));
-    const __m128i same23 = _mm_unpacklo_epi64(_mm_cmpeq_epi32(stages[2], highStages[2]),
-                                              _mm_cmpeq_epi32(stages[3], highStages[3]));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(same01)) | (_mm_movemask_ps(_mm_castsi128_ps(same23)) << 4);
-    if (same != 0xFF) MendBlock(p, y, e, same, in, outRow, result);
+    CheckedBlock(p, y, e, acc, margin, in, outRow, result);
   }
   for (; e < elements; ++e) scalar(e);
+}
+
+// The 16-bit sum of n rows of group sums at element e.
+template <int N>
+inline __m128i SumOfLoads(const uint16_t* const* q, int n, int e) {
+  if constexpr (N > 0) n = N;
+  __m128i sum = n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q[0] + e)) : _mm_setzero_si128();
+  for (int l = 1; l < n; ++l) sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q[l] + e)));
+  return sum;
+}
+
+// The grouped sums in fixed point: per pair of groups, their 16-bit sums
+// interleaved and multiplied by both levels of their weights (pmaddwd),
+// each level summed in 32-bit integers, which no sum leaves; the levels and
+// the anchor's product then meet in double.
+template <class T, bool Biased>
+void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, const T* in, T* outRow,
+                                      const ConvolutionResult<T>& result) const {
+  const SymmetricKernel& k = m_symmetric;
+  const FixedWeights& f = k.fixed;
+  const int step = p.step, elements = p.width * step;
+  uint16_t* sums = nullptr;
+  int* offsets = nullptr;
+  GroupSums<T, uint16_t>(p, y, scratch, &sums, &offsets);
+  // The samples of the groups in the fixed-point order, as pointers.
+  const uint16_t** loads = reinterpret_cast<const uint16_t**>(sums + k.rowClasses.size() * GroupedPitch(p.width, step));
+  for (size_t i = 0; i < m_fixedOffsets.size(); ++i) loads[i] = sums + offsets[m_fixedOffsets[i]];
+
+  const __m128d highScale = _mm_set1_pd(std::ldexp(1.0, -f.highShift));
+  const __m128d lowScale = _mm_set1_pd(std::ldexp(1.0, -f.lowShift));
+  const __m128d anchor = _mm_set1_pd(k.fixedAnchorWeight);
+  const __m128d margin = _mm_set1_pd(k.fixedMargin);
+  int e = 0;
+  for (; e + 8 <= elements; e += 8) {
+    FixedSums fixedSums(f);
+    const uint16_t* const* q = loads;
+    const int32_t* w = m_fixedPairs.data();
+    // pairs pairs of groups of n0 and n1 loads (N0, N1 when known).
+    auto pairsOf = [&](auto n0Constant, auto n1Constant, int n0, int n1, int pairs) {
+      constexpr int N0 = decltype(n0Constant)::value, N1 = decltype(n1Constant)::value;
+      for (int i = 0; i < pairs; ++i) {
+        __m128i s0 = SumOfLoads<N0>(q, n0, e);
+        __m128i s1 = SumOfLoads<N1>(q + n0, n1, e);
+        q += n0 + n1;
+        if constexpr (Biased) {
+          s0 = _mm_xor_si128(s0, _mm_set1_epi16(-32768));
+          s1 = _mm_xor_si128(s1, _mm_set1_epi16(-32768));
+        }
+        fixedSums.Add(s0, s1, w);
+        w += 8;
+      }
+    };
+    using Any = std::integral_constant<int, 0>;
+    for (const FixedRun& run : m_fixedRuns) {
+      if (run.loads0 == run.loads1 && run.loads0 == 1)
+        pairsOf(std::integral_constant<int, 1>{}, std::integral_constant<int, 1>{}, 1, 1, run.pairs);
+      else if (run.loads0 == run.loads1 && run.loads0 == 2)
+        pairsOf(std::integral_constant<int, 2>{}, std::integral_constant<int, 2>{}, 2, 2, run.pairs);
+      else if (run.loads0 == run.loads1 && run.loads0 == 3)
+        pairsOf(std::integral_constant<int, 3>{}, std::integral_constant<int, 3>{}, 3, 3, run.pairs);
+      else if (run.loads0 == run.loads1 && run.loads0 == 4)
+        pairsOf(std::integral_constant<int, 4>{}, std::integral_constant<int, 4>{}, 4, 4, run.pairs);
+      else
+        pairsOf(Any{}, Any{}, run.loads0, run.loads1, run.pairs);
+    }
+    __m128d acc[4], samples[4];
+    fixedSums.ToDoubles(highScale, lowScale, acc);
+    Widen8(in + e, samples);
+    #pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(samples[j], anchor));
+    CheckedBlock(p, y, e, acc, margin, in, outRow, result);
+  }
+  for (; e < elements; ++e) {
+    const double sum = GroupedSum<double>(sums, offsets, in, e);
+    const int stage = result.Stage(in, e, sum - k.margin);
+    outRow[e] = result.Final(in, e,
+                             stage == result.Stage(in, e, sum + k.margin)
+                                 ? stage
+                                 : result.Stage(in, e, ExactSum(p, e / step, y, e % step)));
+  }
 }
 
 }  // namespace kip::nbh

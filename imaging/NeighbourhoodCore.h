@@ -210,10 +210,29 @@ struct ConvolutionResult {
     const __m128d f = _mm_set1_pd(factor), t = _mm_set1_pd(top), b = _mm_set1_pd(bias), z = _mm_setzero_pd();
     __m128d base[4];
     if (addSource) Widen8(in + e, base);
+    #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       __m128d v = _mm_mul_pd(sums[j], f);
       if (addSource) v = _mm_add_pd(base[j], v);
       stages[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(v, z), t), b));
+    }
+  }
+  // Stage8 of the sums at both ends of their margins, the source widened
+  // once.
+  void Stage8Pair(const T* in, int e, const __m128d* low, const __m128d* high, __m128i* lowStages,
+                  __m128i* highStages) const {
+    const __m128d f = _mm_set1_pd(factor), t = _mm_set1_pd(top), b = _mm_set1_pd(bias), z = _mm_setzero_pd();
+    __m128d base[4];
+    if (addSource) Widen8(in + e, base);
+    #pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+      __m128d l = _mm_mul_pd(low[j], f), h = _mm_mul_pd(high[j], f);
+      if (addSource) {
+        l = _mm_add_pd(base[j], l);
+        h = _mm_add_pd(base[j], h);
+      }
+      lowStages[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(l, z), t), b));
+      highStages[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(h, z), t), b));
     }
   }
   void Final8(const T* in, T* out, int e, const __m128i* stages) const {
@@ -225,6 +244,7 @@ struct ConvolutionResult {
     __m128d v[4];
     Widen8(in + e, v);
     __m128i i32[4];
+    #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       const __m128d w = _mm_add_pd(v[j], _mm_mul_pd(_mm_sub_pd(v[j], _mm_cvtepi32_pd(stages[j])), a));
       i32[j] = _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(w, z), t), b));
@@ -506,14 +526,16 @@ inline T CrossMedian(const Plane<T>& p, int x, int y, int ch) {
 // a band are handed out a few at a time to whichever thread is free, so a
 // thread the system keeps waiting delays the band by a few rows at most,
 // and a thread's rows still share most of their neighbourhoods.
-// unitsPerRow sizes the bands so that each is worth waking the workers for.
+// unitsPerRow sizes the bands so that each holds a few milliseconds of the
+// threads' work: every band ends when its slowest thread is done, and on a
+// busy machine a thread that loses its processor holds up the rest.
 template <class Fraction, class Band>
 bool WalkBands(uint32_t first, uint32_t count, uint64_t unitsPerRow, ImageProgressCallback progress,
                Fraction&& fraction, Band&& band) {
   const uint32_t processors = std::max(1u, GetParallelProcessorCount());
-  const uint64_t byWork = (uint64_t{1} << 23) / std::max<uint64_t>(unitsPerRow, 1);
+  const uint64_t byWork = (uint64_t{processors} << 22) / std::max<uint64_t>(unitsPerRow, 1);
   const uint32_t bandRows = static_cast<uint32_t>(std::clamp<uint64_t>(byWork, 8 * uint64_t{processors}, 4096));
-  const uint32_t take = std::max(1u, bandRows / (4 * processors));
+  const uint32_t take = std::clamp(bandRows / (4 * processors), 1u, 8u);
   // Rows below `next` are taken; it reaches the band's end exactly, so the
   // next band starts from its own first row.
   std::atomic<uint32_t> next{0};

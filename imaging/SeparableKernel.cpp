@@ -180,6 +180,25 @@ bool SeparableKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
   // Room for the roundings of sum - margin and sum + margin.
   margin = exact ? 0.0 : 2.0 * bound + 4.0 * kUnit * (twoPass + bound) + 0x1p-1022;
 
+  // Fixed-point vertical factors: each vertical value then errs by at most
+  // the rest of the factors below their low level, beside one rounding to
+  // double, fewer than the double pass makes; the horizontal factors carry
+  // that rest into the sum.
+  fixedMargin = -1.0;
+  if (margin > 0.0) {
+    std::vector<double> weights, tops;
+    for (const FactorGroup& g : vertical) {
+      weights.push_back(g.weight);
+      tops.push_back(static_cast<double>(g.offsets.size()) * x);
+    }
+    double rest = 0.0;
+    if (verticalFixed.Make(weights, tops, &rest)) {
+      const double boundFixed = bound + rest * sumV * (1.0 + 0x1p-20);
+      fixedMargin = 2.0 * boundFixed + 4.0 * kUnit * (twoPass + boundFixed) + 0x1p-1022;
+      if (!std::isfinite(fixedMargin)) fixedMargin = -1.0;
+    }
+  }
+
   // Single precision: the factors rounded to float move each product by at
   // most 3 unit_f of it, and the sums in float err by gamma_f(depth).
   floatMargin = -1.0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "imaging/ConvolutionKernel.h"
+#include "imaging/FixedWeights.h"
 
 namespace kip::nbh {
 
@@ -52,6 +53,12 @@ public:
   // vertical group too large for 16-bit sums).
   double floatMargin = -1.0;
   static constexpr size_t kFloatGroupLimit = 128;
+  // The vertical factors in fixed point for the integer group sums of
+  // samples, and the margin of the passes that take them (the horizontal
+  // one in double); negative when they cannot be used (a group sum beyond
+  // 16 bits) or need not (a margin of 0).
+  FixedWeights verticalFixed;
+  double fixedMargin = -1.0;
   // With those passes, the room around the float response T x float(factor)
   // that holds the exact response of the row-major sum; negative when
   // unusable.

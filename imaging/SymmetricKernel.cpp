@@ -122,13 +122,18 @@ bool SymmetricKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
       if (holdsAnchor && !alone) anchorGroup = static_cast<int>(group - groups.data());
     }
 
-  size_t largestGroup = 0;
-  for (const Group& g : groups) {
+  // The largest sum of samples of each group, with the anchor's and
+  // without.
+  std::vector<double> groupTops;
+  double largestTop = 0.0;
+  for (size_t g = 0; g < groups.size(); ++g) {
     size_t cells = 0;
-    for (const auto& [i, j] : g.pairs) cells += rowClasses[i].size() * columnClasses[j].size();
-    largestGroup = std::max(largestGroup, cells);
+    for (const auto& [i, j] : groups[g].pairs) cells += rowClasses[i].size() * columnClasses[j].size();
+    groupTops.push_back(static_cast<double>(cells) * largestSample);
+    largestTop = std::max(largestTop, static_cast<int>(g) == anchorGroup ? groupTops.back() - largestSample
+                                                                         : groupTops.back());
   }
-  shortSums = static_cast<double>(largestGroup) * largestSample <= 65535.0;
+  shortSums = largestTop <= 65535.0;
 
   // Row-major sum of the taps, and the grouped sum of the group products
   // and the anchor's: each a dot product, within gamma(terms) x the sum of
@@ -150,6 +155,28 @@ bool SymmetricKernel::Make(const CKIPConvolutionKernel& kernel, double largestSa
     const double boundF = Gamma(taps + 1.0) * x * sumOfMagnitudes +
                           (unitF + gammaF * (1.0 + unitF)) * x * sumOfMagnitudes + 2.0 * (taps + terms) * 0x1p-149;
     floatMargin = 2.0 * boundF + 4.0 * kUnit * (x * sumOfMagnitudes + boundF) + 0x1p-1022;
+  }
+
+  // Fixed point: the integer sums are exact, so the grouped sum differs
+  // from the exact response by the weights' rest below the low level and
+  // the rounding of the anchor's weight, less its group's; the two levels
+  // and the anchor's product are then added in double.
+  fixedMargin = -1.0;
+  double rest = 0.0;
+  std::vector<double> weights;
+  for (const Group& g : groups) weights.push_back(g.weight);
+  if (fixed.Make(weights, groupTops, &rest)) {
+    // The anchor's sample is in its group's sum; its own product puts back
+    // the difference of the weights.
+    fixedAnchorWeight = anchorWeight;
+    if (anchorGroup >= 0) fixedAnchorWeight -= fixed.Level(static_cast<size_t>(anchorGroup));
+    // Each partial sum, the anchor's weight counted once more in its group.
+    const double top = x * (sumOfMagnitudes + std::fabs(anchorWeight) + std::fabs(fixedAnchorWeight)) + rest;
+    // Two roundings of anchorWeight - (high + low) of its group.
+    rest += 4.0 * kUnit * (std::fabs(anchorWeight) + std::fabs(fixedAnchorWeight)) * x;
+    const double boundX = Gamma(taps + 1.0) * x * sumOfMagnitudes + rest + 4.0 * kUnit * top + 8.0 * 0x1p-1074;
+    fixedMargin = 2.0 * boundX + 4.0 * kUnit * (top + boundX) + 0x1p-1022;
+    if (!std::isfinite(fixedMargin)) fixedMargin = -1.0;
   }
   return std::isfinite(margin);
 }

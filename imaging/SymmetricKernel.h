@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "imaging/ConvolutionKernel.h"
+#include "imaging/FixedWeights.h"
 
 namespace kip::nbh {
 
@@ -47,6 +49,15 @@ public:
   // rounded to float; negative when a weight is outside float's normal
   // range or the group sums need more than 16 bits.
   double floatMargin = -1.0;
+
+  // The weights of the groups in fixed point, for sums that include the
+  // anchor's sample; its product in double takes fixedAnchorWeight.
+  FixedWeights fixed;
+  double fixedAnchorWeight = 0.0;
+  // Bound on |fixed-point sum - row-major sum|, like margin; negative when
+  // the group sums need more than 16 bits or no scale keeps the products'
+  // sums within 32 bits.
+  double fixedMargin = -1.0;
 
   // Additions of samples (or their sums) and products per response.
   size_t Additions() const;

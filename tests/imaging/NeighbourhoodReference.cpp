@@ -130,11 +130,11 @@ std::vector<std::unique_ptr<CKIPImage>> MakeBoundaryImages(UINT bits, uint32_t s
   return images;
 }
 
-std::vector<std::unique_ptr<CKIPImage16Bit>> MakeBoundaryImages16(UINT bits, uint32_t seed) {
+std::vector<std::unique_ptr<CKIPImage16Bit>> MakeBoundaryImages16(UINT bits, uint32_t seed, bool aboveTop) {
   std::vector<std::unique_ptr<CKIPImage16Bit>> images;
   const uint32_t top = (1u << bits) - 1;
   for (auto [width, height] : {std::pair{61, 40}, std::pair{3, 40}, std::pair{40, 2}})
-    for (const Pattern& pattern : BoundaryPatterns(width, height, top, seed++, bits < 16)) {
+    for (const Pattern& pattern : BoundaryPatterns(width, height, top, seed++, aboveTop && bits < 16)) {
       std::unique_ptr<CKIPImage16Bit> image = MakeRandom16(width, height, width + 3, bits, seed);
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) *image->GetPixelPtr(x, y) = static_cast<uint16_t>(pattern.At(x, y, top));

@@ -35,9 +35,10 @@ std::unique_ptr<CKIPImage16Bit> MakeRandom16(UINT width, UINT height, UINT strid
 // levels (0 and the top included), and linear ramps, whose mean under a
 // symmetric kernel is the centre value. Widths leave row padding.
 std::vector<std::unique_ptr<CKIPImage>> MakeBoundaryImages(UINT bits, uint32_t seed);
-// The same at 2^bits - 1 as the top; the patches also hold raw values above
-// it, and every row carries three values of padding.
-std::vector<std::unique_ptr<CKIPImage16Bit>> MakeBoundaryImages16(UINT bits, uint32_t seed);
+// The same at 2^bits - 1 as the top; below 16 bits the patches also hold raw
+// values above it unless aboveTop is false, and every row carries three
+// values of padding.
+std::vector<std::unique_ptr<CKIPImage16Bit>> MakeBoundaryImages16(UINT bits, uint32_t seed, bool aboveTop = true);
 
 // 8-bit rules: trunc(clamp(x, 0, 255)); 16-bit: trunc(clamp(x, 0, M) + 0.5).
 RefPlane RefConvolve(const RefPlane& source, const CKIPConvolutionKernel& kernel, bool addSource, bool sixteen,

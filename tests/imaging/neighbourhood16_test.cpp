@@ -99,12 +99,19 @@ TEST_F(Neighbourhood16, ConvolutionsEqualTheirFormula) {
         [&](const RefPlane& p, UINT top) { return RefUnsharp(p, amount, 5, 3, true, top); });
 }
 
+struct Depth {
+  UINT bits;
+  bool aboveTop = true;  // raw values above 2^bits - 1 in some images
+};
+
 // On images whose sums sit on the rounding boundaries (half-integers) and
-// at the top, at 12 and 16 bits and on 1, 4 and all processors.
+// at the top, at 12 and 16 bits (or the given depths) and on 1, 4 and all
+// processors.
 template <class Run, class Reference>
-void CompareOnBoundaries(const char* name, Run run, Reference reference) {
-  for (UINT bits : {12u, 16u})
-    for (const std::unique_ptr<CKIPImage16Bit>& source : MakeBoundaryImages16(bits, 5)) {
+void CompareOnBoundaries(const char* name, Run run, Reference reference,
+                         std::initializer_list<Depth> depths = {{12}, {16}}) {
+  for (const auto [bits, aboveTop] : depths)
+    for (const std::unique_ptr<CKIPImage16Bit>& source : MakeBoundaryImages16(bits, 5, aboveTop)) {
       const RefPlane expected = reference(PlaneOfImage16(*source), (1u << bits) - 1);
       for (unsigned processors : {1u, 4u, 0u}) {
         kip::SetParallelProcessorCount(processors);
@@ -118,6 +125,10 @@ void CompareOnBoundaries(const char* name, Run run, Reference reference) {
     }
 }
 
+// Depths where the sums of samples of the fast kernels fit 16 bits (all of
+// them at 15 bits) and their fixed-point sums run, beside the usual ones.
+constexpr std::initializer_list<Depth> kFixedPointDepths = {{12}, {12, false}, {15, false}, {16}};
+
 TEST_F(Neighbourhood16, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
   for (UINT size : {5u, 7u, 15u}) {
     for (UINT percent : {100u, 50u, 35u}) {
@@ -129,13 +140,19 @@ TEST_F(Neighbourhood16, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
     }
     CKIPConvolutionKernel gauss;
     gauss.MakeGaussian(static_cast<int>(size), static_cast<int>(size));
+    for (double largest : {4095.0, 32767.0}) {
+      kip::nbh::ConvolutionPlan plan;
+      ASSERT_TRUE(plan.Make(&gauss, largest));
+      EXPECT_TRUE(plan.IsSeparable() && plan.IsVerticalInFixedPoint()) << size << " " << largest;
+    }
     CompareOnBoundaries(
         "gaussian", [&](const CKIPImage16Bit* s) { return GaussianBlur16(s, size, nullptr); },
-        [&](const RefPlane& p, UINT top) { return RefConvolve(p, gauss, false, true, top); });
+        [&](const RefPlane& p, UINT top) { return RefConvolve(p, gauss, false, true, top); }, kFixedPointDepths);
     for (double amount : {1.25, -0.5})
       CompareOnBoundaries(
           "unsharp", [&](const CKIPImage16Bit* s) { return UnsharpMask16(s, amount, size, size, nullptr); },
-          [&](const RefPlane& p, UINT top) { return RefUnsharp(p, amount, size, size, true, top); });
+          [&](const RefPlane& p, UINT top) { return RefUnsharp(p, amount, size, size, true, top); },
+          kFixedPointDepths);
   }
   for (UINT size : {7u, 15u}) {
     CKIPConvolutionKernel sharpen, spatial;
@@ -144,12 +161,23 @@ TEST_F(Neighbourhood16, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
     kip::nbh::ConvolutionPlan plan;
     ASSERT_TRUE(plan.Make(&sharpen, 65535.0));
     EXPECT_TRUE(plan.IsGrouped());
+    // 12-bit values keep the group sums within 16 bits, 13-bit ones those
+    // of the 7 x 7 kernels, with the largest beyond 2^15.
+    for (const CKIPConvolutionKernel* kernel : {&sharpen, &spatial})
+      for (double largest : {4095.0, 8191.0}) {
+        if (size == 15 && largest > 4095.0) continue;
+        kip::nbh::ConvolutionPlan fixed;
+        ASSERT_TRUE(fixed.Make(kernel, largest));
+        EXPECT_TRUE(fixed.IsGroupedInFixedPoint()) << size << (kernel == &sharpen ? " sharpen " : " spatial ") << largest;
+      }
     CompareOnBoundaries(
         "sharpen", [&](const CKIPImage16Bit* s) { return SharpenImage16Square(s, size, 3, nullptr); },
-        [&](const RefPlane& p, UINT top) { return RefConvolve(p, sharpen, true, true, top); });
+        [&](const RefPlane& p, UINT top) { return RefConvolve(p, sharpen, true, true, top); },
+        {{12}, {12, false}, {13, false}, {16}});
     CompareOnBoundaries(
         "spatial", [&](const CKIPImage16Bit* s) { return SharpenSpacial16(s, size, 50, nullptr); },
-        [&](const RefPlane& p, UINT top) { return RefConvolve(p, spatial, false, true, top); });
+        [&](const RefPlane& p, UINT top) { return RefConvolve(p, spatial, false, true, top); },
+        {{12}, {12, false}, {13, false}, {16}});
   }
   // Cells of 0.1 with factor 0.2: a patch of an odd level v responds v / 2,
   // half-way between two results, up to rounding.

@@ -217,6 +217,7 @@ TEST_F(Neighbourhood, GroupedKernelsEqualTheirFormula) {
     kip::nbh::ConvolutionPlan plan;
     ASSERT_TRUE(plan.Make(&kernel, 255.0));
     EXPECT_TRUE(plan.IsGrouped()) << kc.name;
+    EXPECT_TRUE(plan.IsGroupedInFixedPoint()) << kc.name;
     auto convolve = [&](const CKIPImage* s) { return ConvolveImage(s, &kernel, nullptr); };
     auto sharpen = [&](const CKIPImage* s) { return SharpenImage(s, &kernel, nullptr); };
     auto convolved = [&](const RefPlane& p) { return RefConvolve(p, kernel, false, false, 255); };
