@@ -6,6 +6,7 @@
 #include "controls/ControlStyling.h"
 #include "resources/ControlResources.h"
 #include "resources/PreferencesResources.h"
+#include "support/MessageBoxes.h"
 #include "support/ScopedLock.h"
 #include "support/ScreenRects.h"
 #include "support/Translator.h"
@@ -146,6 +147,9 @@ void CPreferencesDlg::OnOK() {
     m_imagingPage.StoreSettings(TheAppSettings);
     GetWindowRect(&TheAppSettings.preferencesDlgRect);
   }
-  TheAppSettings.Save();
+  // The choices hold for this session either way; the user learns that
+  // they will not outlive it.
+  if (!TheAppSettings.Save())
+    MessageBoxWarning(Translate("Options And Preferences"), "%s", GetLastErrorText().GetString());
   EndDialog(IDOK);
 }

@@ -230,6 +230,24 @@ TEST_F(PreferencesDialog, ReopensWhereOkLeftIt) {
   EXPECT_TRUE(EqualRect(&first, &second));
 }
 
+TEST_F(PreferencesDialog, OkWarnsWhenTheFileCannotBeSavedAndKeepsTheLastGoodOne) {
+  const Bytes before = FileBytes();
+  HANDLE held = CreateFileA(FilePath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Prompts prompts;
+  prompts.AnswerNextBox(IDOK);
+  EXPECT_EQ(Run([](HWND box) {
+              SetCheck(ActivePage(box), IDC_PREF_APPLY_FILTERING, BST_CHECKED);
+              Click(box, IDOK);
+            }),
+            IDOK);
+  CloseHandle(held);
+  ASSERT_EQ(prompts.Boxes().size(), 1u);
+  EXPECT_EQ(std::string(prompts.Boxes()[0].text.GetString()), "Unable to save the file '" + FilePath() + "'.");
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(TheAppSettings.applyImageFiltering, 1u) << "the choice holds for the session";
+}
+
 TEST_F(PreferencesDialog, OutOfRangeValuesShowTheirFallbackChoice) {
   std::vector<Bytes> fields = SampleFields();
   fields[10] = U32(5);     // no motif of its own
