@@ -2,7 +2,8 @@
 
 #include "support/InitOrder.h"
 
-#include <cstring>
+#include <iterator>
+#include <variant>
 
 #include "support/KSPPaths.h"
 #include "support/KSPSafeSave.h"
@@ -15,27 +16,90 @@ namespace {
 
 constexpr char kSettingsFileSuffix[] = "Sevrin_QVDLL.DAT";
 
-// Each fixed field read short takes its default; reading goes on, since
-// the next field starts at a known place.
-void ReadRect(CKSPBufferedFile& file, RECT* rect) {
-  if (!file.ReadRect(rect)) *rect = RECT{};
+// A fixed-size field: a value read short takes its default, and reading
+// goes on, since the next field starts at a known place.
+template <class T>
+struct ValueField {
+  T AppSettings::*member;
+  T fallback;
+};
+
+// A counted list: once it fails the reader is somewhere inside it and
+// nothing after it can be found.
+struct RecentProgressionsField {};
+struct ModalitiesField {};
+
+using SettingsField = std::variant<ValueField<RECT>, ValueField<TeethSet>, ValueField<UINT>, ValueField<int>,
+                                   RecentProgressionsField, ModalitiesField>;
+
+// The fields of the settings file in file order, with their defaults: the
+// one list that the defaults, the read and the write all walk.
+constexpr SettingsField kFileFields[] = {
+    ValueField<RECT>{&AppSettings::reservedRect1, {}},
+    ValueField<RECT>{&AppSettings::selectTeethDlgRect, {}},
+    ValueField<RECT>{&AppSettings::reservedRect2, {}},
+    ValueField<RECT>{&AppSettings::preferencesDlgRect, {}},
+    ValueField<RECT>{&AppSettings::scannerWindowRect, {}},
+    ValueField<TeethSet>{&AppSettings::legacyTeethSet, TeethSet()},
+    ValueField<UINT>{&AppSettings::permanentShown, 1},
+    ValueField<UINT>{&AppSettings::applyImageFiltering, 1},
+    ValueField<UINT>{&AppSettings::playAudibleIndicators, 1},
+    ValueField<RECT>{&AppSettings::filtersDlgRect, {}},
+    ValueField<int>{&AppSettings::ioCaptureMotif, -1},
+    ValueField<RECT>{&AppSettings::selectProgressionDlgRect, {}},
+    RecentProgressionsField{},
+    ValueField<RECT>{&AppSettings::progressionCaptureDlgRect, {}},
+    ValueField<UINT>{&AppSettings::captureDepth, 0},
+    ModalitiesField{},
+    ValueField<UINT>{&AppSettings::filtersDialogOption, 1},
+    ValueField<RECT>{&AppSettings::reservedRect3, {}},
+    ValueField<UINT>{&AppSettings::deviceShared, 1},
+    ValueField<UINT>{&AppSettings::startInterfaceAtStartup, 1},
+    ValueField<UINT>{&AppSettings::showLayouts, 1},
+    ValueField<UINT>{&AppSettings::combinedSelectionDialog, 1},
+    ValueField<UINT>{&AppSettings::showPreview, 0},
+    ValueField<UINT>{&AppSettings::previewSeconds, 4},
+    ValueField<UINT>{&AppSettings::saveAsYouGo, 0},
+};
+static_assert(std::size(kFileFields) == 25);
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
+// The padding of the tooth set is written as 0 and ignored when read.
+TeethSet WithoutPadding(TeethSet set) {
+  set.permanentPadding = set.deciduousPadding = 0;
+  return set;
 }
 
-void ReadValue(CKSPBufferedFile& file, UINT* value, UINT fallback) {
+bool ReadValue(CKSPBufferedFile& file, RECT* value) { return file.ReadRect(value) != FALSE; }
+bool ReadValue(CKSPBufferedFile& file, UINT* value) {
   uint32_t v = 0;
-  *value = file.ReadDWord(&v) ? v : fallback;
+  if (!file.ReadDWord(&v)) return false;
+  *value = v;
+  return true;
 }
-
-void ReadValue(CKSPBufferedFile& file, int* value, int fallback) {
+bool ReadValue(CKSPBufferedFile& file, int* value) {
   int32_t v = 0;
-  *value = file.ReadDWord(&v) ? v : fallback;
+  if (!file.ReadDWord(&v)) return false;
+  *value = v;
+  return true;
+}
+bool ReadValue(CKSPBufferedFile& file, TeethSet* value) {
+  TeethSet read;
+  if (file.ReadBytes(&read, sizeof read) != static_cast<int>(sizeof read)) return false;
+  *value = WithoutPadding(read);
+  return true;
 }
 
-void ReadTeethSet(CKSPBufferedFile& file, TeethSet* set) {
-  TeethSet read;
-  if (file.ReadBytes(&read, sizeof read) != static_cast<int>(sizeof read)) read = TeethSet();
-  read.permanentPadding = read.deciduousPadding = 0;
-  *set = read;
+bool WriteValue(CKSPBufferedFile& file, const RECT& value) { return file.WriteRect(value) != FALSE; }
+bool WriteValue(CKSPBufferedFile& file, UINT value) { return file.WriteDWord(static_cast<uint32_t>(value)) != FALSE; }
+bool WriteValue(CKSPBufferedFile& file, int value) { return file.WriteDWord(static_cast<int32_t>(value)) != FALSE; }
+bool WriteValue(CKSPBufferedFile& file, const TeethSet& value) {
+  const TeethSet written = WithoutPadding(value);
+  return file.WriteBytes(&written, sizeof written) == static_cast<int>(sizeof written);
 }
 
 }  // namespace
@@ -48,22 +112,12 @@ CCriticalSection& SettingsLock() {
 AppSettings::AppSettings() { SetDefaults(); }
 
 void AppSettings::SetDefaults() {
-  reservedRect1 = selectTeethDlgRect = reservedRect2 = preferencesDlgRect = scannerWindowRect = RECT{};
-  legacyTeethSet = TeethSet();
-  permanentShown = applyImageFiltering = playAudibleIndicators = 1;
-  filtersDlgRect = RECT{};
-  ioCaptureMotif = -1;
-  selectProgressionDlgRect = RECT{};
-  progressionMRU.RemoveAll();
-  progressionCaptureDlgRect = RECT{};
-  captureDepth = 0;
-  ResetModalities();
-  filtersDialogOption = 1;
-  reservedRect3 = RECT{};
-  deviceShared = startInterfaceAtStartup = showLayouts = combinedSelectionDialog = 1;
-  showPreview = 0;
-  previewSeconds = 4;
-  saveAsYouGo = 0;
+  for (const SettingsField& field : kFileFields) {
+    std::visit(Overloaded{[this](const auto& value) { this->*value.member = value.fallback; },
+                          [this](RecentProgressionsField) { progressionMRU.RemoveAll(); },
+                          [this](ModalitiesField) { ResetModalities(); }},
+               field);
+  }
 }
 
 void AppSettings::ResetModalities() {
@@ -90,39 +144,25 @@ void AppSettings::Load() {
 bool AppSettings::ReadFields(CKSPBufferedFile& file) {
   // Everything the file does not hold whole takes its default.
   SetDefaults();
-  ReadRect(file, &reservedRect1);
-  ReadRect(file, &selectTeethDlgRect);
-  ReadRect(file, &reservedRect2);
-  ReadRect(file, &preferencesDlgRect);
-  ReadRect(file, &scannerWindowRect);
-  ReadTeethSet(file, &legacyTeethSet);
-  ReadValue(file, &permanentShown, 1);
-  ReadValue(file, &applyImageFiltering, 1);
-  ReadValue(file, &playAudibleIndicators, 1);
-  ReadRect(file, &filtersDlgRect);
-  ReadValue(file, &ioCaptureMotif, -1);
-  ReadRect(file, &selectProgressionDlgRect);
-  // A failed list leaves the reader somewhere inside it: nothing after it
-  // can be found, so the rest keeps its defaults.
-  if (!progressionMRU.ReadFrom(&file)) {
-    progressionMRU.RemoveAll();
-    return false;
+  for (const SettingsField& field : kFileFields) {
+    const bool readOn = std::visit(
+        Overloaded{[&](const auto& value) {
+                     if (!ReadValue(file, &(this->*value.member))) this->*value.member = value.fallback;
+                     return true;
+                   },
+                   [&](RecentProgressionsField) {
+                     if (progressionMRU.ReadFrom(&file)) return true;
+                     progressionMRU.RemoveAll();
+                     return false;
+                   },
+                   [&](ModalitiesField) {
+                     if (modalities.Read(&file)) return true;
+                     ResetModalities();
+                     return false;
+                   }},
+        field);
+    if (!readOn) return false;
   }
-  ReadRect(file, &progressionCaptureDlgRect);
-  ReadValue(file, &captureDepth, 0);
-  if (!modalities.Read(&file)) {
-    ResetModalities();
-    return false;
-  }
-  ReadValue(file, &filtersDialogOption, 1);
-  ReadRect(file, &reservedRect3);
-  ReadValue(file, &deviceShared, 1);
-  ReadValue(file, &startInterfaceAtStartup, 1);
-  ReadValue(file, &showLayouts, 1);
-  ReadValue(file, &combinedSelectionDialog, 1);
-  ReadValue(file, &showPreview, 0);
-  ReadValue(file, &previewSeconds, 4);
-  ReadValue(file, &saveAsYouGo, 0);
   return true;
 }
 
@@ -134,24 +174,15 @@ bool AppSettings::Save() {
 }
 
 bool AppSettings::WriteFields(CKSPBufferedFile& file) const {
-  TeethSet teeth = legacyTeethSet;
-  teeth.permanentPadding = teeth.deciduousPadding = 0;
-  return file.WriteRect(reservedRect1) && file.WriteRect(selectTeethDlgRect) && file.WriteRect(reservedRect2) &&
-         file.WriteRect(preferencesDlgRect) && file.WriteRect(scannerWindowRect) &&
-         file.WriteBytes(&teeth, sizeof teeth) == static_cast<int>(sizeof teeth) &&
-         file.WriteDWord(static_cast<uint32_t>(permanentShown)) &&
-         file.WriteDWord(static_cast<uint32_t>(applyImageFiltering)) &&
-         file.WriteDWord(static_cast<uint32_t>(playAudibleIndicators)) && file.WriteRect(filtersDlgRect) &&
-         file.WriteDWord(static_cast<int32_t>(ioCaptureMotif)) && file.WriteRect(selectProgressionDlgRect) &&
-         progressionMRU.WriteTo(&file) && file.WriteRect(progressionCaptureDlgRect) &&
-         file.WriteDWord(static_cast<uint32_t>(captureDepth)) && modalities.Write(&file) &&
-         file.WriteDWord(static_cast<uint32_t>(filtersDialogOption)) && file.WriteRect(reservedRect3) &&
-         file.WriteDWord(static_cast<uint32_t>(deviceShared)) &&
-         file.WriteDWord(static_cast<uint32_t>(startInterfaceAtStartup)) &&
-         file.WriteDWord(static_cast<uint32_t>(showLayouts)) &&
-         file.WriteDWord(static_cast<uint32_t>(combinedSelectionDialog)) &&
-         file.WriteDWord(static_cast<uint32_t>(showPreview)) && file.WriteDWord(static_cast<uint32_t>(previewSeconds)) &&
-         file.WriteDWord(static_cast<uint32_t>(saveAsYouGo));
+  for (const SettingsField& field : kFileFields) {
+    const bool written =
+        std::visit(Overloaded{[&](const auto& value) { return WriteValue(file, this->*value.member); },
+                              [&](RecentProgressionsField) { return progressionMRU.WriteTo(&file); },
+                              [&](ModalitiesField) { return modalities.Write(&file) != 0; }},
+                   field);
+    if (!written) return false;
+  }
+  return true;
 }
 
 CString GetTeethDefinitionFilePath() { return FormatString("%s\\Bin\\KSP_TeethDefinition.TDF", GetModuleFolder().GetString()); }

@@ -35,32 +35,33 @@ public:
   HWND mainWindow = nullptr;
   CString installFolder;
 
-  // In the file, in this order unless noted.
-  RECT reservedRect1 = {};
-  RECT selectTeethDlgRect = {};
-  RECT reservedRect2 = {};
-  RECT preferencesDlgRect = {};
-  RECT scannerWindowRect = {};
+  // In the file, in this order unless noted; the defaults are those of the
+  // field table (AppSettings.cpp).
+  RECT reservedRect1{};
+  RECT selectTeethDlgRect{};
+  RECT reservedRect2{};
+  RECT preferencesDlgRect{};
+  RECT scannerWindowRect{};
   TeethSet legacyTeethSet;
-  UINT permanentShown = 1;
-  UINT applyImageFiltering = 1;
-  UINT playAudibleIndicators = 1;
-  RECT filtersDlgRect = {};
-  int ioCaptureMotif = -1;  // 1 single only, 2 progression only, -1 both
-  RECT selectProgressionDlgRect = {};
+  UINT permanentShown{};
+  UINT applyImageFiltering{};
+  UINT playAudibleIndicators{};
+  RECT filtersDlgRect{};
+  int ioCaptureMotif{};  // 1 single only, 2 progression only, -1 both
+  RECT selectProgressionDlgRect{};
   CKSPMRUTracker progressionMRU;
-  RECT progressionCaptureDlgRect = {};
-  UINT captureDepth = 0;  // 1 8-bit capture, 0 16-bit capture
-  UINT filtersDialogOption = 1;  // stored after the modalities
+  RECT progressionCaptureDlgRect{};
+  UINT captureDepth{};  // 1 8-bit capture, 0 16-bit capture
+  UINT filtersDialogOption{};  // stored after the modalities
   CKxDicomModalityManager modalities;
-  RECT reservedRect3 = {};
-  UINT deviceShared = 1;
-  UINT startInterfaceAtStartup = 1;
-  UINT showLayouts = 1;
-  UINT combinedSelectionDialog = 1;
-  UINT showPreview = 0;
-  UINT previewSeconds = 4;
-  UINT saveAsYouGo = 0;
+  RECT reservedRect3{};
+  UINT deviceShared{};
+  UINT startInterfaceAtStartup{};
+  UINT showLayouts{};
+  UINT combinedSelectionDialog{};
+  UINT showPreview{};
+  UINT previewSeconds{};
+  UINT saveAsYouGo{};
 
 private:
   void SetDefaults();

@@ -16,6 +16,7 @@
 #include "app/ConfigurationTEETHDEF.h"
 #include "app/HostCallbacks.h"
 #include "app/HostText.h"
+#include "app/PreferencesDlg.h"
 #include "app/ProgramGlobals.h"
 #include "dicom/KxDicomImageWrapper.h"
 #include "framework/Afx.h"
@@ -295,7 +296,8 @@ void __stdcall QVDLLDisplayOptions() {
   Guarded([] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CKSPResourceHandleSwitch resources(ModuleInstance());
-    ReportNotAvailable("QVDLLDisplayOptions");
+    CPreferencesDlg dialog(nullptr);
+    dialog.DoModal();
   });
 }
 

@@ -42,8 +42,9 @@ TEST_F(ErrorReporting, ErrorTextIsTranslatedThroughTheHost) {
   host::UseTranslations(table);
   Api().CaptureImages(nullptr);
   EXPECT_EQ(ErrorMessage(), "Parametre invalide.");
-  Api().DisplayOptions();
-  EXPECT_EQ(ErrorMessage(), "QVDLLDisplayOptions n'est pas encore disponible.");
+  char params[1456] = {};
+  Api().CaptureImages(params);
+  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureImages n'est pas encore disponible.");
 }
 
 TEST_F(ErrorReporting, NextImageOnNothingGivesAnEmptyHandleInTheHostsStorage) {

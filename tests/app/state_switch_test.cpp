@@ -11,6 +11,7 @@
 #include "app/CaptureInterface.h"
 #include "scanner/CaptureInterfaceDlgEX.h"
 #include "support/Translator.h"
+#include "uikit/UiKit.h"
 
 extern "C" {
 UINT __stdcall QVDLLCaptureImages(const void*);
@@ -57,7 +58,11 @@ TEST(StateSwitch, SixExportsSwitchToTheModuleAndRestoreTheCaller) {
       {"QVDLLCaptureEndoSeriesFrom", true, [&] { QVDLLCaptureEndoSeriesFrom(nullptr, params, nullptr); }},
       // A damaged recently-used list makes the settings load report, and so translate.
       {"QVDLLSetStorageDirectory", true, [&] { QVDLLSetStorageDirectory(damaged.Path().c_str(), "Test"); }},
-      {"QVDLLDisplayOptions", true, [&] { QVDLLDisplayOptions(); }},
+      {"QVDLLDisplayOptions", true,
+       [&] {
+         uikit::RunWhileModal([] { QVDLLDisplayOptions(); }, [](HWND box) { uikit::Click(box, IDCANCEL); },
+                              uikit::Match::Dialog().Title("Options And Preferences"));
+       }},
       {"QVDLLGetTypeDescription", false, [&] { QVDLLGetTypeDescription(text, sizeof text); }},
   };
   AFX_MODULE_STATE* own = AfxGetStaticModuleState();

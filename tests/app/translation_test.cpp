@@ -63,8 +63,9 @@ TEST_F(Translation, CallbackThatWritesNothingGivesEmptyTexts) {
 TEST_F(Translation, HostTextNeverActsAsAFormat) {
   Api().SetTranslateCallback(HostileFormat);
   // A translated format whose conversions differ: the literal is formatted.
-  Api().DisplayOptions();
-  EXPECT_EQ(ErrorMessage(), "QVDLLDisplayOptions is not available yet.");
+  const uint32_t block[2] = {sizeof block, 0};
+  Api().CaptureImages(block);
+  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureImages is not available yet.");
   // A text without arguments is taken as it stands.
   Api().CaptureImages(nullptr);
   EXPECT_EQ(ErrorMessage(), "%s%s%n");
