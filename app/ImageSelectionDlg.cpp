@@ -81,9 +81,9 @@ BOOL CImageSelectionDlg::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CImageSelectionDlg::DestroyWindow() {
+void CImageSelectionDlg::OnDestroy() {
   if (m_thumbnails.GetSafeHwnd()) m_thumbnails.SuspendLoading(kLoaderStopTimeoutMs);
-  return CDialog::DestroyWindow();
+  CDialog::OnDestroy();
 }
 
 void CImageSelectionDlg::OnOK() { Accept(); }

@@ -17,7 +17,7 @@ public:
   ~CImageSelectionDlg() override;
 
   BOOL OnInitDialog() override;
-  BOOL DestroyWindow() override;
+  void OnDestroy() override;
   void OnOK() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnEraseBkgnd(CDC* dc) override;

@@ -58,8 +58,8 @@ BOOL CSelectProgressionDlg::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CSelectProgressionDlg::DestroyWindow() {
-  if (m_hWnd) {
+void CSelectProgressionDlg::OnDestroy() {
+  {
     RECT rect;
     GetWindowRect(&rect);
     CKSPScopedLock lock(&SettingsLock());
@@ -67,7 +67,7 @@ BOOL CSelectProgressionDlg::DestroyWindow() {
   }
   for (ProgressionSlotChart& chart : m_slots.m_charts) chart.SetProgression(&m_slots.m_emptyProgression);
   m_slots.FreeProgressions();
-  return CDialog::DestroyWindow();
+  CDialog::OnDestroy();
 }
 
 BOOL CSelectProgressionDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -17,7 +17,7 @@ public:
   ~CSelectProgressionDlg() override;
 
   BOOL OnInitDialog() override;
-  BOOL DestroyWindow() override;
+  void OnDestroy() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnEraseBkgnd(CDC* dc) override;
   void OnSize(UINT type, int cx, int cy) override;

@@ -73,15 +73,15 @@ BOOL CSelectTeethDlg::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CSelectTeethDlg::DestroyWindow() {
-  if (m_hWnd) {
+void CSelectTeethDlg::OnDestroy() {
+  {
     RECT rect;
     GetWindowRect(&rect);
     CKSPScopedLock lock(&SettingsLock());
     TheAppSettings.selectTeethDlgRect = rect;
     if (m_chart.GetSafeHwnd()) TeethConfiguration.m_permanentShown = m_chart.IsPermanentDentition() ? 1 : 0;
   }
-  return CDialog::DestroyWindow();
+  CDialog::OnDestroy();
 }
 
 LRESULT CSelectTeethDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -17,7 +17,7 @@ public:
   ~CSelectTeethDlg() override;
 
   BOOL OnInitDialog() override;
-  BOOL DestroyWindow() override;
+  void OnDestroy() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnEraseBkgnd(CDC* dc) override;

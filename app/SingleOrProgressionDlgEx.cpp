@@ -89,14 +89,14 @@ BOOL CSingleOrProgressionDlgEx::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CSingleOrProgressionDlgEx::DestroyWindow() {
-  if (m_hWnd && m_chart.GetSafeHwnd()) {
+void CSingleOrProgressionDlgEx::OnDestroy() {
+  if (m_chart.GetSafeHwnd()) {
     CKSPScopedLock lock(&SettingsLock());
     TeethConfiguration.m_permanentShown = m_chart.IsPermanentDentition() ? 1 : 0;
   }
   for (ProgressionSlotChart& chart : m_slots.m_charts) chart.SetProgression(&m_slots.m_emptyProgression);
   m_slots.FreeProgressions();
-  return CKCTRLPDialog::DestroyWindow();
+  CKCTRLPDialog::OnDestroy();
 }
 
 LRESULT CSingleOrProgressionDlgEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

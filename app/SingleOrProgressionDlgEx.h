@@ -23,7 +23,7 @@ public:
   ~CSingleOrProgressionDlgEx() override;
 
   BOOL OnInitDialog() override;
-  BOOL DestroyWindow() override;
+  void OnDestroy() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnSize(UINT type, int cx, int cy) override;
