@@ -48,6 +48,9 @@ BOOL CImageSelectionDlg::OnInitDialog() {
 
   const int count = m_images.GetSize();
   const int columns = count == 0 ? kColumnsWithoutImages : std::min(count, kMaxColumns);
+  // Laid out first, so that the control already ends where the layout keeps
+  // it and the new width gives it exactly its columns.
+  Layout();
   CRect window;
   GetWindowRect(&window);
   CRect thumbnailClient;
