@@ -10,6 +10,7 @@
 #include "app/SelectProgressionDlg.h"
 #include "app/SingleOrProgressionDlg.h"
 #include "app/SingleOrProgressionDlgEx.h"
+#include "support/Translator.h"
 #include "resources/SelectionResources.h"
 #include "uikit/UiKit.h"
 
@@ -96,6 +97,45 @@ TEST_F(SingleOrProgression, EnterChoosesNothing) {
                 });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dialog.m_nCaptureChoice, 2u);
+}
+
+// Every text in brackets, except a hostile translation of the one format.
+void __stdcall HostileTranslation(const char* text, char* out, UINT outSize) {
+  const std::string translated =
+      std::string(text) == "Progression contains %lu entries" ? "%s%s%n" : "[" + std::string(text) + "]";
+  lstrcpynA(out, translated.c_str(), static_cast<int>(outSize));
+}
+
+class Translated : public SelectionDialogTest {
+protected:
+  void TearDown() override {
+    TheTextTranslator.SetCallback(nullptr);
+    SelectionDialogTest::TearDown();
+  }
+};
+
+TEST_F(Translated, TextsAreTranslatedAndAFormatWithOtherConversionsIsNotUsed) {
+  Write({"a", "Alpha", "First", {TeethEntry(0x3, 0)}});
+  TheTextTranslator.SetCallback(HostileTranslation);
+  {
+    CSingleOrProgressionDlg dialog;
+    RunWhileModal([&] { dialog.DoModal(); },
+                  [&](HWND window) {
+                    EXPECT_EQ(Text(window), "[Single Image Capture -OR- Progression Capture?]");
+                    EXPECT_EQ(Text(window, IDC_SHOW_LAYOUTS),
+                              "[Display progression captures as layouts whenever possible]");
+                    Click(window, IDCANCEL);
+                  });
+  }
+  CSelectProgressionDlg dialog;
+  RunWhileModal([&] { dialog.DoModal(); },
+                [&](HWND window) {
+                  EXPECT_EQ(Text(window), "[Select Progression]");
+                  EXPECT_EQ(LabelText(dialog.m_slots.m_descriptionLabels[0]),
+                            "First\nProgression contains 1 entries\n[Adult dentition specification only]");
+                  SaveScreen(window, "translated");
+                  PressKeyAtFocus(window, VK_ESCAPE);
+                });
 }
 
 // The progression list -------------------------------------------------------
@@ -259,6 +299,9 @@ TEST_F(SingleOrProgressionEx, ASlotIsAProgressionTheWheelScrollsAndTheLayoutsBox
                   Settle(window);
                   EXPECT_EQ(GetScrollPos(bar, SB_CTL), 1) << "one row whatever the delta, clamped";
                   SetCheck(window, IDC_SHOW_LAYOUTS, BST_UNCHECKED);
+                  PressKeyAtFocus(window, VK_RETURN);
+                  Settle(window);
+                  EXPECT_TRUE(IsWindowVisible(window)) << "Enter chooses nothing";
                   SaveScreen(window, "scrolled");
                   ClickAt(GetDlgItem(window, kSlotCharts[0]), {10, 10});
                 });
