@@ -1,10 +1,8 @@
 #include "app/SelectTeethDlg.h"
 
 #include "app/AppSettings.h"
-#include "app/ConfigurationTEETHDEF.h"
 #include "app/DialogPlaceholders.h"
-#include "controls/ControlStyling.h"
-#include "resources/ControlResources.h"
+#include "app/TeethChoiceChart.h"
 #include "resources/SelectionResources.h"
 #include "support/KSPBackgroundBitmapManager.h"
 #include "support/ScopedLock.h"
@@ -13,9 +11,7 @@
 
 namespace {
 
-constexpr COLORREF kIconAreaColor = 0xC0C0C0;
 constexpr int kMargin = 5;
-constexpr WPARAM kTeethConfirmed = 1;
 
 }  // namespace
 
@@ -35,33 +31,16 @@ BOOL CSelectTeethDlg::OnInitDialog() {
   TranslateWindowTree(this);
   GetWindowRect(&m_initialRect);
 
-  StyleHelpButton(&m_cancelButton, IDB_BUTTON_CANCEL, kIconAreaColor, Translate("Cancels the current image acquisition."));
-  StyleHelpButton(&m_optionsButton, IDB_TOOTH_CONTROL, kIconAreaColor,
-                  Translate("Changes the characteristics of the tooth control."));
-  m_optionsButton.SetWindowText(Translate("Tooth Control"));
-
+  StyleTeethChoiceButtons(&m_cancelButton, &m_optionsButton);
   RECT stored{};
-  UINT permanentShown = 1;
   {
     CKSPScopedLock lock(&SettingsLock());
-    m_chartTeeth = TeethConfiguration.m_teethSet;
-    permanentShown = TeethConfiguration.m_permanentShown;
     stored = TheAppSettings.selectTeethDlgRect;
-    m_teethDefinitions = TheTeethDefinitionSet;
   }
-  m_chartTeeth.permanentMask = m_permanentMask;
-  m_chartTeeth.deciduousMask = m_deciduousMask;
-  m_chartTeeth.chartType = m_chartType;
-
   m_chart.m_background.CopyFrom(CKSPBackgroundBitmapManager::FindBackground(static_cast<UINT>(-1), 0x7FFFFFFF));
   m_chart.Invalidate(TRUE);
-  m_chart.SetTeethDefinitionSet(&m_teethDefinitions);
-  m_chart.SetTeethSet(&m_chartTeeth, true);
-  m_chart.m_permanentShown = 1;
-  if (permanentShown == 0 && m_chart.m_chartType == TeethChartHuman) m_chart.ShowDeciduousTeeth(false);
-  m_chart.m_owner = this;
-  m_chart.m_markingFinishedNotify = {WM_USER, kTeethConfirmed};
-  m_chart.SelectMarkedTeeth();
+  BindTeethChoiceChart(m_chart, this, m_chartTeeth, m_teethDefinitions, m_permanentMask, m_deciduousMask,
+                       m_chartType);
 
   if (!::IsRectEmpty(&stored)) {
     KeepRectOnScreen(&stored, nullptr, true);
@@ -79,8 +58,8 @@ void CSelectTeethDlg::OnDestroy() {
     GetWindowRect(&rect);
     CKSPScopedLock lock(&SettingsLock());
     TheAppSettings.selectTeethDlgRect = rect;
-    if (m_chart.GetSafeHwnd()) TeethConfiguration.m_permanentShown = m_chart.IsPermanentDentition() ? 1 : 0;
   }
+  StoreDentitionShown(m_chart);
   CDialog::OnDestroy();
 }
 
@@ -113,27 +92,11 @@ void CSelectTeethDlg::OnSizing(UINT edge, RECT* rect) { KeepMinimumWindowSize(ed
 void CSelectTeethDlg::OnOK() {}
 
 LRESULT CSelectTeethDlg::OnTeethConfirmed(WPARAM) {
-  m_permanentMask = 0;
-  m_deciduousMask = 0;
-  if (m_chart.IsPermanentDentition()) m_permanentMask = m_chart.GetMarkedTeethMask();
-  else m_deciduousMask = m_chart.GetMarkedTeethMask();
-  m_chartType = m_chart.m_chartType;
-  if (m_permanentMask != 0 || m_deciduousMask != 0) EndDialog(IDOK);
+  if (ReadConfirmedTeeth(m_chart, &m_permanentMask, &m_deciduousMask, &m_chartType)) EndDialog(IDOK);
   return 1;
 }
 
-void CSelectTeethDlg::ShowToothChartOptions() {
-  CRect button;
-  m_optionsButton.GetWindowRect(&button);
-  m_chart.ShowOptionsMenu(button.right, button.top, true, true, true, true);
-  {
-    CKSPScopedLock lock(&SettingsLock());
-    TeethConfiguration.m_teethSet.permanentNumbering = m_chartTeeth.permanentNumbering;
-    TeethConfiguration.m_teethSet.deciduousNumbering = m_chartTeeth.deciduousNumbering;
-    TeethConfiguration.m_teethSet.chartType = m_chartTeeth.chartType;
-  }
-  m_optionsButton.Invalidate(TRUE);
-}
+void CSelectTeethDlg::ShowToothChartOptions() { ShowTeethChoiceOptions(m_chart, m_optionsButton, m_chartTeeth); }
 
 void CSelectTeethDlg::Layout() {
   if (!m_chart.GetSafeHwnd() || !m_cancelButton.GetSafeHwnd()) return;

@@ -1,10 +1,9 @@
 #include "app/SingleOrProgressionDlgEx.h"
 
 #include "app/AppSettings.h"
-#include "app/ConfigurationTEETHDEF.h"
 #include "app/DialogPlaceholders.h"
+#include "app/TeethChoiceChart.h"
 #include "controls/ControlStyling.h"
-#include "resources/ControlResources.h"
 #include "resources/SelectionResources.h"
 #include "support/ScopedLock.h"
 #include "support/Translator.h"
@@ -12,9 +11,7 @@
 
 namespace {
 
-constexpr COLORREF kIconAreaColor = 0xC0C0C0;
 constexpr COLORREF kChartBackground = 0xE0C8C8;
-constexpr WPARAM kTeethConfirmed = 1;
 constexpr int kMargin = 5;
 constexpr int kChartGap = 10;
 constexpr int kGridGap = 3;
@@ -44,33 +41,17 @@ BOOL CSingleOrProgressionDlgEx::OnInitDialog() {
   TranslateWindowTree(this);
 
   StyleCaptionStatic(&m_caption, TRUE, TRUE);
-  StyleHelpButton(&m_cancelButton, IDB_BUTTON_CANCEL, kIconAreaColor, Translate("Cancels the current image acquisition."));
-  StyleHelpButton(&m_optionsButton, IDB_TOOTH_CONTROL, kIconAreaColor,
-                  Translate("Changes the characteristics of the tooth control."));
-  m_optionsButton.SetWindowText(Translate("Tooth Control"));
+  StyleTeethChoiceButtons(&m_cancelButton, &m_optionsButton);
   StyleCheckBox(&m_showLayoutsCheck);
 
-  UINT permanentShown = 1;
   UINT showLayouts = 1;
   {
     CKSPScopedLock lock(&SettingsLock());
-    m_chartTeeth = TeethConfiguration.m_teethSet;
-    permanentShown = TeethConfiguration.m_permanentShown;
     showLayouts = TheAppSettings.showLayouts;
-    m_teethDefinitions = TheTeethDefinitionSet;
   }
-  m_chartTeeth.permanentMask = m_permanentMask;
-  m_chartTeeth.deciduousMask = m_deciduousMask;
-  m_chartTeeth.chartType = m_chartType;
-
   m_chart.m_background.SetColor(kChartBackground);
-  m_chart.SetTeethDefinitionSet(&m_teethDefinitions);
-  m_chart.SetTeethSet(&m_chartTeeth, true);
-  m_chart.m_permanentShown = 1;
-  if (permanentShown == 0 && m_chart.m_chartType == TeethChartHuman) m_chart.ShowDeciduousTeeth(false);
-  m_chart.m_owner = this;
-  m_chart.m_markingFinishedNotify = {WM_USER, kTeethConfirmed};
-  m_chart.SelectMarkedTeeth();
+  BindTeethChoiceChart(m_chart, this, m_chartTeeth, m_teethDefinitions, m_permanentMask, m_deciduousMask,
+                       m_chartType);
 
   m_slots.InitSlots(m_chartType);
   m_slots.LoadFromBinFolder();
@@ -90,10 +71,7 @@ BOOL CSingleOrProgressionDlgEx::OnInitDialog() {
 }
 
 void CSingleOrProgressionDlgEx::OnDestroy() {
-  if (m_chart.GetSafeHwnd()) {
-    CKSPScopedLock lock(&SettingsLock());
-    TeethConfiguration.m_permanentShown = m_chart.IsPermanentDentition() ? 1 : 0;
-  }
+  StoreDentitionShown(m_chart);
   for (ProgressionSlotChart& chart : m_slots.m_charts) chart.SetProgression(&m_slots.m_emptyProgression);
   m_slots.FreeProgressions();
   CKCTRLPDialog::OnDestroy();
@@ -136,12 +114,7 @@ void CSingleOrProgressionDlgEx::OnVScroll(UINT code, UINT position, CScrollBar* 
 void CSingleOrProgressionDlgEx::OnOK() {}
 
 LRESULT CSingleOrProgressionDlgEx::OnTeethConfirmed(WPARAM) {
-  m_permanentMask = 0;
-  m_deciduousMask = 0;
-  if (m_chart.IsPermanentDentition()) m_permanentMask = m_chart.GetMarkedTeethMask();
-  else m_deciduousMask = m_chart.GetMarkedTeethMask();
-  m_chartType = m_chart.m_chartType;
-  if (m_permanentMask == 0 && m_deciduousMask == 0) return 1;
+  if (!ReadConfirmedTeeth(m_chart, &m_permanentMask, &m_deciduousMask, &m_chartType)) return 1;
   m_nCaptureChoice = 1;
   {
     CKSPScopedLock lock(&SettingsLock());
@@ -165,16 +138,7 @@ void CSingleOrProgressionDlgEx::ChooseSlot(int slot) {
 }
 
 void CSingleOrProgressionDlgEx::ShowToothChartOptions() {
-  CRect button;
-  m_optionsButton.GetWindowRect(&button);
-  m_chart.ShowOptionsMenu(button.right, button.top, true, true, true, true);
-  {
-    CKSPScopedLock lock(&SettingsLock());
-    TeethConfiguration.m_teethSet.chartType = m_chartTeeth.chartType;
-    TeethConfiguration.m_teethSet.permanentNumbering = m_chartTeeth.permanentNumbering;
-    TeethConfiguration.m_teethSet.deciduousNumbering = m_chartTeeth.deciduousNumbering;
-  }
-  m_optionsButton.Invalidate(TRUE);
+  ShowTeethChoiceOptions(m_chart, m_optionsButton, m_chartTeeth);
   m_slots.SetSlotSpecies(m_chartTeeth.chartType);
 }
 

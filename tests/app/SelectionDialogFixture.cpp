@@ -90,3 +90,15 @@ std::string SelectionDialogTest::WriteUnreadable(const std::string& file) {
   m_files.push_back(path);
   return path;
 }
+
+POINT ToothPoint(CKCTRLPToothSelectionControl& chart, std::uint32_t index) {
+  chart.GetLayout();
+  for (const TeethDefinitionTooth& tooth : chart.GetDefinitionInUse()->m_teeth) {
+    if (tooth.m_index == index) {
+      const RECT& cell = tooth.m_outlineCell;
+      return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    }
+  }
+  ADD_FAILURE() << "no tooth " << index;
+  return {0, 0};
+}

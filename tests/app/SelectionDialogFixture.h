@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ProgressionSlots.h"
+#include "controls/KCTRLPToothSelectionControl.h"
 #include "dental/KSPToothProgressionEntry.h"
 
 struct ProgressionFile {
@@ -43,3 +44,6 @@ private:
 
 // An entry of one single shot of the teeth.
 _KSPToothProgressionEntry TeethEntry(std::uint64_t permanent, std::uint64_t deciduous, std::uint32_t flags = 0);
+
+// The centre of a tooth's outline on a chart as laid out now.
+POINT ToothPoint(CKCTRLPToothSelectionControl& chart, std::uint32_t index);

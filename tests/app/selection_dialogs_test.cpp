@@ -37,16 +37,6 @@ std::vector<std::string> SlotNames(HWND window, const ProgressionSlots& slots) {
   return names;
 }
 
-// The centre of a tooth's outline on a chart as last laid out.
-POINT ToothPoint(CKCTRLPToothSelectionControl& chart, std::uint32_t index) {
-  chart.GetLayout();
-  for (const TeethDefinitionTooth& tooth : chart.GetDefinitionInUse()->m_teeth) {
-    if (tooth.m_index == index) return Centre(tooth.m_outlineCell);
-  }
-  ADD_FAILURE() << "no tooth " << index;
-  return {0, 0};
-}
-
 // Single image or progression ------------------------------------------------
 
 class SingleOrProgression : public SelectionDialogTest {};

@@ -25,15 +25,6 @@ using namespace uikit;
 
 constexpr std::uint32_t kImageComments = 0x00204000;
 
-POINT ToothPoint(CKCTRLPToothSelectionControl& chart, std::uint32_t index) {
-  chart.GetLayout();
-  for (const TeethDefinitionTooth& tooth : chart.GetDefinitionInUse()->m_teeth) {
-    if (tooth.m_index == index) return Centre(tooth.m_outlineCell);
-  }
-  ADD_FAILURE() << "no tooth " << index;
-  return {0, 0};
-}
-
 // A wrapper with a dataset and one display image of a colour.
 std::unique_ptr<CKxDicomImageWrapper> MakeWrapper(COLORREF colour, UINT width = 320, UINT height = 240) {
   auto wrapper = std::make_unique<CKxDicomImageWrapper>();
