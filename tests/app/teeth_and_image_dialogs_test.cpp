@@ -138,6 +138,19 @@ TEST_F(SelectTeeth, OptionsMenuChangesTheNumberingOfTheToothConfiguration) {
   EXPECT_EQ(TeethConfiguration.m_teethSet.permanentNumbering, static_cast<std::uint32_t>(ToothNumberingInternational));
 }
 
+TEST_F(SelectTeeth, RunsOnAWorkerThreadWithoutParent) {
+  CSelectTeethDlg dialog;
+  INT_PTR result = 0;
+  WorkerThread worker([&] { result = dialog.DoModal(); });
+  HWND window = worker.WaitForWindow(Match::Dialog().Title("Select Teeth"));
+  ASSERT_NE(window, nullptr);
+  Settle(window);
+  ClickAt(GetDlgItem(window, IDC_TEETH_CHART), ToothPoint(dialog.m_chart, 3));
+  EXPECT_TRUE(worker.WaitEnd());
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.m_permanentMask, std::uint64_t{1} << 3);
+}
+
 // Image selection ------------------------------------------------------------
 
 class ImageSelection : public SelectionDialogTest {};
@@ -236,6 +249,15 @@ TEST_F(ImageView, ShowsTheImageMaximisedUntilDone) {
   EXPECT_NE(wrapper->GetImage(0), nullptr) << "the caller keeps the image";
 }
 
+TEST_F(ImageView, WithoutAnImageTheViewerStaysEmpty) {
+  CImageViewDlg dialog;
+  RunWhileModal([&] { dialog.DoModal(); },
+                [&](HWND window) {
+                  EXPECT_EQ(dialog.m_viewer.GetImage(), nullptr);
+                  Click(window, IDOK);
+                });
+}
+
 // Image notes ----------------------------------------------------------------
 
 class ImageNotes : public SelectionDialogTest {};
@@ -270,6 +292,18 @@ TEST_F(ImageNotes, NotesAreTrimmedStoredAsValuesAndShownJoined) {
                 });
   EXPECT_EQ(GetElementText(wrapper->m_dataset, kImageComments, true, "; "), "caries distal; recheck in 6 months")
       << "Cancel leaves the dataset";
+}
+
+TEST_F(ImageNotes, WithoutAnImageOkWritesNothing) {
+  CEditImageNotesDlg dialog;
+  INT_PTR result = 0;
+  RunWhileModal([&] { result = dialog.DoModal(); },
+                [&](HWND window) {
+                  EXPECT_EQ(Text(window, IDC_IMAGE_NOTES), "");
+                  SetText(window, IDC_IMAGE_NOTES, "lost");
+                  Click(window, IDOK);
+                });
+  EXPECT_EQ(result, IDOK);
 }
 
 }  // namespace
