@@ -164,6 +164,18 @@ TEST_F(SelectProgression, RecentlyUsedComeFirstTheListScrollsByRowsAndAChosenSlo
                   GetScrollRange(bar, SB_CTL, &low, &high);
                   EXPECT_EQ(high, 1) << "five progressions: three rows, positions 0 and 1";
                   EXPECT_TRUE(IsWindowVisible(bar));
+                  const RECT list = RectInParent(GetDlgItem(window, IDC_SELECTION_BUTTON_LIST));
+                  const RECT client = ClientRect(window);
+                  EXPECT_EQ(list.bottom, client.bottom - 5);
+                  EXPECT_EQ(RectInParent(bar).right, client.right - 5);
+                  const RECT slot0 = RectInParent(GetDlgItem(window, kSlotCharts[0]));
+                  const RECT slot3 = RectInParent(GetDlgItem(window, kSlotDescriptions[3]));
+                  EXPECT_EQ(slot0.left, list.right + 10);
+                  EXPECT_EQ(slot0.top, list.top);
+                  EXPECT_EQ(slot3.right, RectInParent(bar).left - 5);
+                  EXPECT_EQ(slot3.bottom, client.bottom - 5);
+                  EXPECT_EQ(RectInParent(GetDlgItem(window, kSlotNames[0])).bottom + 2,
+                            RectInParent(GetDlgItem(window, kSlotDescriptions[0])).top);
                   SaveScreen(window, "top");
 
                   SendMessageA(window, WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
@@ -300,6 +312,29 @@ TEST_F(SingleOrProgressionEx, ASlotIsAProgressionTheWheelScrollsAndTheLayoutsBox
   EXPECT_EQ(std::string(dialog.m_strProgressionFile), Folder() + "\\c.Progression");
   EXPECT_EQ(TheAppSettings.showLayouts, 0u);
   EXPECT_EQ(std::string(TheAppSettings.progressionMRU.GetEntry(0)), "Pc");
+}
+
+TEST_F(SingleOrProgressionEx, TheChartTakesAFifthOfTheHeightAndItsOptionsReachTheSlots) {
+  Write({"a", "Alpha", "First", {TeethEntry(0x3, 0)}});
+  Prompts prompts;
+  prompts.ChooseNextMenu(kChartMenuCanine);
+  CSingleOrProgressionDlgEx dialog(nullptr, TeethChartHuman);
+  RunWhileModal([&] { dialog.DoModal(); },
+                [&](HWND window) {
+                  Settle(window);
+                  const RECT client = ClientRect(window);
+                  const RECT chart = RectInParent(GetDlgItem(window, IDC_TEETH_CHART));
+                  EXPECT_EQ(chart.bottom - chart.top, static_cast<int>(client.bottom * 0.2));
+                  EXPECT_EQ(chart.top, RectInParent(GetDlgItem(window, IDC_SELECTION_CAPTION)).bottom + 3);
+                  EXPECT_EQ(RectInParent(GetDlgItem(window, kSlotCharts[0])).top, chart.bottom + 10);
+                  Click(window, IDC_TOOTH_CHART_OPTIONS);
+                  EXPECT_TRUE(prompts.WaitForMenus(1));
+                  Settle(window);
+                  EXPECT_EQ(dialog.m_slots.m_charts[0].m_chartType, static_cast<std::uint32_t>(TeethChartCanine));
+                  SaveScreen(window, "canine");
+                  Click(window, IDCANCEL);
+                });
+  EXPECT_EQ(TeethConfiguration.m_teethSet.chartType, static_cast<std::uint32_t>(TeethChartCanine));
 }
 
 }  // namespace
