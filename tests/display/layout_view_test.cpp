@@ -385,3 +385,108 @@ TEST(LayoutView, RightPressMovesASelectedTileWhenTheOwnerAllowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutView, TheStackBadgeAnswersFromWhatTheTileHoldsNow) {
+  ViewOnLayout v(kFullMouth);
+  v.AddImage(2, 1, "First");
+  v.AddImage(2, 2, "Second");
+  v.view.RecalcLayout();
+  const POINT badge = uikit::Centre(v.Entry(2).GetBadgeRect());
+  uikit::ClickAt(v.view, badge);
+  EXPECT_EQ(v.owner.Take().back(), (Posted{kBadgeClick, v.Value(2)}));
+  // One image moves away: the same point is no longer over a stack.
+  ASSERT_TRUE(v.tracker.MovePrimaryImage(v.Tile(2)->GetID(), v.Tile(3)->GetID()));
+  v.view.RedrawTile(v.Tile(2));
+  uikit::ClickAt(v.view, badge);
+  EXPECT_TRUE(v.owner.Take().empty());
+}
+
+TEST(LayoutView, DropsOnARegisteredWindowOrOutsideAreLeftToTheOwner) {
+  ViewOnLayout v(kBiteWings);
+  v.AddImage(0, 1, "Kept");
+  CKIPImage* image = v.Image(0);
+  const int count = v.layout->GetTileCount();
+  // A window of the owner registered for drops, beside the view.
+  CWnd outside;
+  ASSERT_TRUE(outside.Create("STATIC", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 4, 4), &v.owner, 7));
+  v.view.AddDropWindow(outside);
+  POINT onOutside{1, 1};
+  MapWindowPoints(outside, v.view, &onOutside, 1);
+  PressAndMove(v.view, {v.ImageCentre(0), v.ImageCentre(1)});
+  ASSERT_EQ(v.view.GetDragMode(), CKLPLayoutView::kDragImage);
+  Release(v.view, onOutside);
+  EXPECT_EQ(v.Image(0), image) << "the registered window's business";
+  EXPECT_EQ(v.layout->GetTileCount(), count);
+  EXPECT_FALSE(v.view.HasDragImage());
+
+  v.view.RemoveAllDropWindows();
+  RECT client;
+  GetClientRect(v.view, &client);
+  PressAndMove(v.view, {v.ImageCentre(0), v.ImageCentre(1)});
+  Release(v.view, POINT{client.right + 3, 20});
+  EXPECT_EQ(v.Image(0), image) << "released outside the view";
+  EXPECT_EQ(v.layout->GetTileCount(), count);
+  for (const Posted& p : v.owner.Take()) EXPECT_NE(p.code, kImageMoved);
+
+  v.view.SetAllowDropToNewTile(false);
+  uikit::Drag(v.view, v.ImageCentre(0), v.EmptySpace());
+  EXPECT_EQ(v.layout->GetTileCount(), count) << "no new tiles allowed";
+  EXPECT_EQ(v.Image(0), image);
+}
+
+TEST(LayoutView, ShiftOrControlTogglesTilesWhenEditable) {
+  ViewOnLayout v(kMixed);
+  v.view.SetEditable(true);
+  uikit::ClickAt(v.view, v.ImageCentre(0));
+  uikit::ClickAt(v.view, v.ImageCentre(1), uikit::MouseButton::Left, uikit::kControl);
+  EXPECT_EQ(v.layout->CountSelected(), 2);
+  uikit::ClickAt(v.view, v.ImageCentre(0), uikit::MouseButton::Left, uikit::kShift);
+  EXPECT_TRUE(v.Tile(0)->IsSelected()) << "a press on a selected tile moves it; Shift toggles nothing";
+  EXPECT_EQ(v.layout->CountSelected(), 2);
+  EXPECT_EQ(v.owner.Take(), (std::vector<Posted>{{kSelection, v.Value(0)}, {kSelection, v.Value(1)}}));
+}
+
+TEST(LayoutView, TheViewTakesItsKeysFromADialogLoop) {
+  ViewOnLayout v(kBiteWings);
+  MSG left{v.view.m_hWnd, WM_KEYDOWN, VK_RIGHT, 0, 0, {}};
+  v.layout->SelectTile(0, true);
+  EXPECT_TRUE(v.view.PreTranslateMessage(&left));
+  EXPECT_EQ(v.layout->GetFirstSelectedTile(), v.layout->FindTileRight(v.Tile(0)));
+  MSG letter{v.view.m_hWnd, WM_KEYDOWN, 'X', 0, 0, {}};
+  EXPECT_TRUE(v.view.PreTranslateMessage(&letter)) << "every key of the view is taken";
+  MSG del{v.view.m_hWnd, WM_KEYDOWN, VK_DELETE, 0, 0, {}};
+  EXPECT_TRUE(v.view.PreTranslateMessage(&del)) << "not editable";
+  v.view.SetEditable(true);
+  EXPECT_FALSE(v.view.PreTranslateMessage(&del)) << "editing keys reach the window";
+  MSG other{v.owner.m_hWnd, WM_KEYDOWN, VK_RIGHT, 0, 0, {}};
+  EXPECT_FALSE(v.view.PreTranslateMessage(&other));
+}
+
+BOOL DescribeTile(void* context, CKLPLayoutView*, CKLPLayoutTile* tile, int, int, CString* text) {
+  ++*static_cast<int*>(context);
+  if (!tile) return FALSE;
+  *text = FormatString("Tile %llu", static_cast<unsigned long long>(tile->GetID()));
+  return TRUE;
+}
+
+TEST(LayoutView, ToolTipsNameTheTileUnderThePointerAlsoWhileInputIsLocked) {
+  ViewOnLayout v(kBiteWings);
+  int asked = 0;
+  v.view.EnableTileToolTips(true, DescribeTile, &asked);
+  v.view.SetInputLocked(true);
+  uikit::MoveCursorTo(v.view, v.ImageCentre(1));
+  uikit::MoveTo(v.view, v.ImageCentre(1));
+  ASSERT_TRUE(uikit::WaitUntil([&] { return v.view.GetToolTipWindow() != nullptr; }, "the tool tip is made"));
+  uikit::MoveTo(v.view, POINT{v.ImageCentre(1).x + 1, v.ImageCentre(1).y});
+  EXPECT_GT(asked, 0);
+  EXPECT_STREQ(v.view.GetToolTipText(), FormatString("Tile %llu", static_cast<unsigned long long>(v.Tile(1)->GetID())));
+  uikit::MoveTo(v.view, v.EmptySpace());
+  EXPECT_STREQ(v.view.GetToolTipText(), "");
+  v.view.EnableTileToolTips(false, nullptr, nullptr);
+  EXPECT_EQ(v.view.GetToolTipWindow(), nullptr);
+  uikit::MoveCursorTo(v.owner, POINT{0, 0});
+}
+
+}  // namespace
