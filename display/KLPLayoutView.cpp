@@ -209,11 +209,7 @@ void CKLPLayoutView::OnLButtonDown(UINT flags, CPoint point) {
   (void)flags;
   if (!m_layout || m_inputLocked || m_rightPressed) return;
   m_leftPressed = 1;
-  m_pressedTile = m_drawer.TileAtPoint(point.x, point.y);
-  m_pressPoint = m_lastPoint = point;
-  m_snappedPoint = m_drawer.SnapPixelPoint(point.x, point.y);
-  SetCapture();
-  SetFocus();
+  BeginPress(point);
   int handle = 0;
   if (!m_editable)
     m_dragMode = m_pressedTile ? kDragClick : kDragClickOnEmptySpace;
@@ -224,6 +220,14 @@ void CKLPLayoutView::OnLButtonDown(UINT flags, CPoint point) {
     m_dragMode = kDragMove;
   else
     m_dragMode = m_pressedTile ? kDragSelectOnRelease : kDragRubberBand;
+}
+
+void CKLPLayoutView::BeginPress(CPoint point) {
+  m_pressedTile = m_drawer.TileAtPoint(point.x, point.y);
+  m_pressPoint = m_lastPoint = point;
+  m_snappedPoint = m_drawer.SnapPixelPoint(point.x, point.y);
+  SetCapture();
+  SetFocus();
 }
 
 void CKLPLayoutView::OnMouseMove(UINT flags, CPoint point) {
@@ -311,11 +315,7 @@ void CKLPLayoutView::OnRButtonDown(UINT flags, CPoint point) {
   (void)flags;
   if (!m_layout || m_inputLocked || m_leftPressed) return;
   m_rightPressed = 1;
-  m_pressedTile = m_drawer.TileAtPoint(point.x, point.y);
-  m_pressPoint = m_lastPoint = point;
-  m_snappedPoint = m_drawer.SnapPixelPoint(point.x, point.y);
-  SetCapture();
-  SetFocus();
+  BeginPress(point);
   m_dragMode = kDragNone;
   if (!m_pressedTile) return;
   m_layout->SelectTile(m_pressedTile, true);
@@ -606,11 +606,7 @@ LRESULT CKLPLayoutView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CKLPLayoutView::OnMouseLeave() {
   if (m_toolTip) {
-    TTTOOLINFOA tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND;
-    tool.hwnd = m_hWnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+    TTTOOLINFOA tool = ToolInfo(TTF_IDISHWND);
     ::SendMessageA(m_toolTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
   }
   m_mouseLeave.Reset();
@@ -623,6 +619,16 @@ void CKLPLayoutView::EnableTileToolTips(bool enable, ToolTipTextCallback callbac
   m_toolTipCallback = callback;
   m_toolTipContext = context;
   if (!enable) DestroyToolTip();
+}
+
+// The view's one tool: the view itself.
+TTTOOLINFOA CKLPLayoutView::ToolInfo(UINT flags) const {
+  TTTOOLINFOA tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = flags;
+  tool.hwnd = m_hWnd;
+  tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+  return tool;
 }
 
 void CKLPLayoutView::CreateToolTip() {
@@ -638,11 +644,7 @@ void CKLPLayoutView::CreateToolTip() {
     dc.DrawText("W\nW", -1, &sample, DT_CALCRECT);
     area.bottom += sample.bottom - sample.top;
   }
-  TTTOOLINFOA tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
-  tool.hwnd = m_hWnd;
-  tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+  TTTOOLINFOA tool = ToolInfo(TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE);
   tool.rect = area;
   tool.lpszText = const_cast<char*>(m_toolTipText.GetString());
   ::SendMessageA(m_toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
@@ -666,11 +668,7 @@ void CKLPLayoutView::UpdateToolTip(CPoint point) {
     if (!m_toolTipCallback(m_toolTipContext, this, tile, screen.x, screen.y, &text)) text.Empty();
   }
   if (text.GetLength() > kMaxToolTipText) text = text.Left(kMaxToolTipText);
-  TTTOOLINFOA tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND;
-  tool.hwnd = m_hWnd;
-  tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+  TTTOOLINFOA tool = ToolInfo(TTF_IDISHWND);
   if (text != m_toolTipText) {
     m_toolTipText = text;
     tool.lpszText = const_cast<char*>(m_toolTipText.GetString());

@@ -122,6 +122,7 @@ private:
   void Notify(const NotifyPair& pair, LPARAM value) const;
   bool AskDragStart() const;
   void Repaint(bool erase);
+  void BeginPress(CPoint point);
   void MoveOrResizeBy(POINT snapped);
   void TrackRubberBand(CPoint point);
   void EraseRubberBand();
@@ -137,6 +138,7 @@ private:
   bool HandleNavigationKey(UINT key);
   bool HandleEditingKey(UINT key);
   bool IsPassedEditingKey(UINT key) const;
+  TTTOOLINFOA ToolInfo(UINT flags) const;
   void CreateToolTip();
   void DestroyToolTip();
   void UpdateToolTip(CPoint point);
