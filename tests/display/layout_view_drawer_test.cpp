@@ -214,3 +214,35 @@ TEST_F(PaintedTile, AStatusBoxFirstShowsOverTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutDrawer, ALabelThatChangesGetsAFontFittedToItsNewText) {
+  CKLPLayout layout;
+  CKLPLayoutTile* tile = layout.AddTile(0, 0, 10, 10);
+  tile->m_modality = "X";
+  CKLPLayoutDrawer drawer;
+  drawer.SetLayout(&layout);
+  drawer.LayoutInRect(RECT{50, 0, 150, 100});
+  Canvas canvas(200, 100);
+  const RECT all{0, 0, 200, 100};
+  drawer.DrawAll(&canvas.dc, all);
+  tile->m_modality = "XXXXXXXXXXXXXXXXXXXXXXXX";
+  canvas.dc.FillSolidRect(&all, 0xFFFFFF);
+  drawer.DrawAll(&canvas.dc, all);
+  // The label box is the label area less 2 pixels; a fitted text keeps
+  // clear of its first and last few columns, a clipped one does not.
+  const RECT label = drawer.GetEntry(0)->GetLabelArea();
+  // Ink is what differs from the button face, inside the tile's 3-D edges.
+  const COLORREF face = canvas.At(label.left + 4, label.top);
+  const auto inked = [&](const RECT& r) {
+    return (r.right - r.left) * (r.bottom - r.top) - canvas.Count(r, face);
+  };
+  EXPECT_GT(inked(RECT{label.left + 2, label.top, label.right - 2, label.bottom - 2}), 0) << "the label is drawn";
+  EXPECT_EQ(inked(RECT{label.left + 2, label.top, label.left + 6, label.bottom - 2}) +
+                inked(RECT{label.right - 6, label.top, label.right - 2, label.bottom - 2}),
+            0)
+      << "the longer label is fitted, not clipped";
+}
+
+}  // namespace

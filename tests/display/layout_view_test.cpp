@@ -180,6 +180,7 @@ TEST(LayoutView, ArrowKeysFollowTheCellLayoutNeighbours) {
     ViewOnLayout v(file);
     const int count = v.layout->GetTileCount();
     ASSERT_GT(count, 0);
+    uikit::SaveScreen(v.owner, file == kFullMouth ? "full_mouth" : file == kBiteWings ? "bite_wings" : "mixed");
     struct Key {
       UINT key;
       CKLPLayoutTile* (CKLPLayout::*find)(const CKLPLayoutTile*) const;
