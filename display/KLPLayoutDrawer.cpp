@@ -7,6 +7,7 @@
 #include "display/KLPLayoutImageTracker.h"
 #include "framework/CWnd.h"
 #include "imaging/KIPImage.h"
+#include "imaging/NeighbourhoodOperations.h"
 #include "support/ColorArithmetic.h"
 #include "support/DrawingPrimitives.h"
 #include "support/FileTypeInfo.h"
@@ -92,6 +93,7 @@ void CKLPLayoutDrawerTileEntry::ComputeAreas() {
   m_countFont.reset();
   m_imageDisplayRect = RECT{};
   m_placedImage = nullptr;
+  m_reduced.reset();
   const RECT& t = m_tileRect;
   m_imageArea = RECT{t.left, t.top, t.right, t.top + Trunc(0.8 * (t.bottom - t.top))};
   m_labelArea = RECT{t.left, m_imageArea.bottom, t.right, t.bottom};
@@ -214,11 +216,15 @@ void CKLPLayoutDrawerTileEntry::DrawImage(CDC* dc, RECT area, const CKIPImage* i
     OffsetRect(&m_imageDisplayRect, (areaWidth - w) / 2, (areaHeight - h) / 2);
     m_placedImage = image;
     m_placedSize = SIZE{imageWidth, imageHeight};
+    // A full-size x-ray stretched on every paint is slow: reduce it once.
+    m_reduced.reset(s < 0.5 && w > 0 && h > 0 ? MakeThumbnailImage(image, UINT(std::max(w, h))) : nullptr);
   }
+  const CKIPImage* shown = m_reduced ? m_reduced.get() : image;
   const RECT& d = m_imageDisplayRect;
   dc->SetStretchBltMode(HALFTONE);
   dc->SetBrushOrg(0, 0);
-  image->StretchBltTo(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, 0, 0, imageWidth, imageHeight);
+  shown->StretchBltTo(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, 0, 0, int(shown->GetWidth()),
+                      int(shown->GetHeight()));
   dc->RealizePalette();
 }
 

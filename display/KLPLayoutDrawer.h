@@ -15,6 +15,7 @@
 #include "framework/CDC.h"
 #include "framework/CString.h"
 #include "framework/GdiObjects.h"
+#include "imaging/KIPImage.h"
 
 class CKIPImage;
 class CKLPLayout;
@@ -73,6 +74,7 @@ private:
   RECT m_imageDisplayRect{};            // empty: not yet placed
   const CKIPImage* m_placedImage = nullptr;  // what m_imageDisplayRect was placed for
   SIZE m_placedSize{};
+  std::unique_ptr<CKIPImage> m_reduced;  // the placed image at about its display size
   std::unique_ptr<CFont> m_labelFont;
   CString m_labelFontText;  // the label the font was fitted to
   std::unique_ptr<CFont> m_markFont;

@@ -2,6 +2,7 @@
 // and paints tiles: into a memory bitmap, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "display/KLPLayout.h"
@@ -199,6 +200,23 @@ TEST_F(PaintedTile, AnImageFillsItsPlaceAndFollowsTheFirstItem) {
   // Two items: the blue badge.
   const RECT badge = drawer.GetEntry(0)->GetBadgeRect();
   EXPECT_GT(canvas.Count(badge, 0xFF0000), 5);
+}
+
+TEST_F(PaintedTile, AFullSizeImageIsShownTheRightWayUp) {
+  // An x-ray sized picture, dark in its top-left quarter.
+  CKIPImage xray;
+  ASSERT_TRUE(xray.CreateSized(1200, 1600, 24));
+  for (UINT y = 0; y < 1600; ++y) {
+    BYTE* row = xray.GetRow(y);
+    for (UINT x = 0; x < 1200; ++x) std::fill_n(row + 3 * x, 3, BYTE(x < 600 && y < 800 ? 0 : 255));
+  }
+  tracker.AddImage(layout.GetTile(0)->GetID(), false, &xray, false, "", false);
+  Paint();
+  const RECT d = drawer.GetEntry(0)->GetImageDisplayRect();
+  ASSERT_GT(d.right - d.left, 20);
+  EXPECT_EQ(canvas.At(d.left + 3, d.top + 3), 0x000000u);
+  EXPECT_EQ(canvas.At(d.right - 3, d.top + 3), 0xFFFFFFu);
+  EXPECT_EQ(canvas.At(d.left + 3, d.bottom - 3), 0xFFFFFFu);
 }
 
 TEST_F(PaintedTile, AStatusBoxFirstShowsOverTheImage) {
