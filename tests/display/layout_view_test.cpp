@@ -473,6 +473,12 @@ BOOL DescribeTile(void* context, CKLPLayoutView*, CKLPLayoutTile* tile, int, int
 }
 
 TEST(LayoutView, ToolTipsNameTheTileUnderThePointerAlsoWhileInputIsLocked) {
+  // The real cursor goes back where it was for the tests that follow.
+  struct CursorBack {
+    CursorBack() { GetCursorPos(&where); }
+    ~CursorBack() { SetCursorPos(where.x, where.y); }
+    POINT where{};
+  } cursorBack;
   ViewOnLayout v(kBiteWings);
   int asked = 0;
   v.view.EnableTileToolTips(true, DescribeTile, &asked);
@@ -487,7 +493,6 @@ TEST(LayoutView, ToolTipsNameTheTileUnderThePointerAlsoWhileInputIsLocked) {
   EXPECT_STREQ(v.view.GetToolTipText(), "");
   v.view.EnableTileToolTips(false, nullptr, nullptr);
   EXPECT_EQ(v.view.GetToolTipWindow(), nullptr);
-  uikit::MoveCursorTo(v.owner, POINT{0, 0});
 }
 
 }  // namespace
