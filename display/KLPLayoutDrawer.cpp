@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "display/KLPLayout.h"
 #include "display/KLPLayoutImageTracker.h"
@@ -16,6 +17,24 @@
 #include "support/SizedBlocks.h"  // RoundToNearestInt
 
 namespace {
+
+// A hash of the pixels and the palette, cheap beside a reduction.
+uint64_t ContentFingerprint(const CKIPImage& image) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](const BYTE* p, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      memcpy(&word, p + i, 8);
+      h = (h ^ word) * 0x100000001b3ull;
+      h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  };
+  if (image.GetBits()) mix(image.GetBits(), image.GetImageSize());
+  if (image.GetPalette()) mix(reinterpret_cast<const BYTE*>(image.GetPalette()), image.GetPaletteCount() * sizeof(RGBQUAD));
+  return h;
+}
 
 constexpr COLORREF kMarkColor = 0xE0E0E0;
 constexpr COLORREF kSelectedMarkColor = 0x00FFFF;
@@ -218,6 +237,16 @@ void CKLPLayoutDrawerTileEntry::DrawImage(CDC* dc, RECT area, const CKIPImage* i
     m_placedSize = SIZE{imageWidth, imageHeight};
     // A full-size x-ray stretched on every paint is slow: reduce it once.
     m_reduced.reset(s < 0.5 && w > 0 && h > 0 ? MakeThumbnailImage(image, UINT(std::max(w, h))) : nullptr);
+    m_reducedFrom = m_reduced ? ContentFingerprint(*image) : 0;
+  } else if (m_reduced) {
+    // The owner may change an image's pixels or palette in place (an invert,
+    // a flip) and only repaint: the reduction must not show the old picture.
+    const uint64_t now = ContentFingerprint(*image);
+    if (now != m_reducedFrom) {
+      const RECT& d = m_imageDisplayRect;
+      m_reduced.reset(MakeThumbnailImage(image, UINT(std::max(d.right - d.left, d.bottom - d.top))));
+      m_reducedFrom = m_reduced ? now : 0;
+    }
   }
   const CKIPImage* shown = m_reduced ? m_reduced.get() : image;
   const RECT& d = m_imageDisplayRect;

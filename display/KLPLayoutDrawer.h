@@ -75,6 +75,7 @@ private:
   const CKIPImage* m_placedImage = nullptr;  // what m_imageDisplayRect was placed for
   SIZE m_placedSize{};
   std::unique_ptr<CKIPImage> m_reduced;  // the placed image at about its display size
+  uint64_t m_reducedFrom = 0;             // the content m_reduced was made from
   std::unique_ptr<CFont> m_labelFont;
   CString m_labelFontText;  // the label the font was fitted to
   std::unique_ptr<CFont> m_markFont;

@@ -217,6 +217,15 @@ TEST_F(PaintedTile, AFullSizeImageIsShownTheRightWayUp) {
   EXPECT_EQ(canvas.At(d.left + 3, d.top + 3), 0x000000u);
   EXPECT_EQ(canvas.At(d.right - 3, d.top + 3), 0xFFFFFFu);
   EXPECT_EQ(canvas.At(d.left + 3, d.bottom - 3), 0xFFFFFFu);
+
+  // Inverted in place, as an image command may do, and only repainted.
+  for (UINT y = 0; y < 1600; ++y) {
+    BYTE* row = xray.GetRow(y);
+    for (UINT x = 0; x < 3 * 1200; ++x) row[x] = BYTE(255 - row[x]);
+  }
+  Paint();
+  EXPECT_EQ(canvas.At(d.left + 3, d.top + 3), 0xFFFFFFu) << "the new pixels, not the old reduction";
+  EXPECT_EQ(canvas.At(d.right - 3, d.top + 3), 0x000000u);
 }
 
 TEST_F(PaintedTile, AStatusBoxFirstShowsOverTheImage) {
