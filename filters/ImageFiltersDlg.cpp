@@ -57,6 +57,17 @@ CRect RectInParent(const CWnd& child) {
   return rect;
 }
 
+// The preview's status bar moves at most every 100 ms: repainting it at every
+// step held the preview of a full-size plate for minutes.
+ImageProgressCallback g_previewSlot = nullptr;
+std::atomic<DWORD> g_lastProgressTick{0};
+void ThrottledPreviewProgress(double fraction) {
+  const DWORD now = ::GetTickCount();
+  if (fraction > 0.0 && fraction < 1.0 && now - g_lastProgressTick.load() < 100) return;
+  g_lastProgressTick.store(now);
+  if (g_previewSlot) g_previewSlot(fraction);
+}
+
 void PlaceChild(CWnd& child, int left, int top, int right, int bottom) {
   if (child.m_hWnd) child.SetWindowPos(nullptr, left, top, right - left, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -259,7 +270,8 @@ void CImageFiltersDlg::MakePreview() {
   m_viewer.ClearImage();
   m_previewImage.reset();
   if (m_testImage) {
-    const ImageProgressCallback progress = GetStatusSlotProgressCallback(static_cast<int>(status.GetIndex()));
+    g_previewSlot = GetStatusSlotProgressCallback(static_cast<int>(status.GetIndex()));
+    const ImageProgressCallback progress = ThrottledPreviewProgress;
     CKIPImage* preview = nullptr;
     if (m_testImage->m_image8) {
       preview = m_testImage->Create8BitImage();

@@ -226,6 +226,28 @@ TEST_F(FiltersDialog, WithoutAutomaticUpdateOnlyTheRowMenuPreviewsAtOnce) {
                 });
 }
 
+TEST_F(FiltersDialog, ADraggedRowLandsInFrontOfTheRowItIsDroppedOn) {
+  FilterList list;
+  for (uint32_t kind : {kFilterInvert, kFilterFlipH, kFilterFlipV, kFilterEqualize}) list.CreateFilter(kind);
+  ASSERT_TRUE(list.SaveToFile(run.services.listPath.c_str()));
+  CImageFiltersDlg dialog(nullptr, &run.services);
+  RunWhileModal([&] { dialog.DoModal(); },
+                [&](HWND window) {
+                  WaitOpened(dialog);
+                  HWND listView = GetDlgItem(window, IDC_FILTERS_LIST);
+                  RECT first{}, third{};
+                  ListView_GetItemRect(listView, 0, &first, LVIR_LABEL);
+                  ListView_GetItemRect(listView, 2, &third, LVIR_LABEL);
+                  const int previews = dialog.GetPreviewCount();
+                  Drag(listView, Centre(first), Centre(third), 12);
+                  WaitUntil([&] { return dialog.GetPreviewCount() > previews; }, "the preview at once after the drop");
+                  EXPECT_EQ(Kinds(dialog),
+                            (std::vector<uint32_t>{kFilterFlipH, kFilterInvert, kFilterFlipV, kFilterEqualize}));
+                  EXPECT_EQ(Cell(window, 1, 0), "Invert Image");
+                  Click(window, IDCANCEL);
+                });
+}
+
 TEST_F(FiltersDialog, EscapeDuringThePreviewSkipsTheRunningFilter) {
   run.services.autoUpdate = 0;
   run.services.imageWidth = 600;
