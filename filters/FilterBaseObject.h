@@ -6,11 +6,13 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <variant>
 
+#include "filters/FilterKinds.h"
 #include "framework/CString.h"
 #include "imaging/ImageProgress.h"
 #include "imaging/KIPImage.h"
@@ -81,17 +83,23 @@ public:
   virtual FilterOutcome ApplyTo8Bit(CKIPImage** image, const char* modality, const char* hardware,
                                     ImageProgressCallback progress) const;
   // The translated display name and the translated, filled parameter text.
-  virtual void Describe(CString* name, CString* parameters) const = 0;
+  virtual void Describe(CString* name, CString* parameters) const;
   virtual BOOL AppliesToModality(const char* modality) const;
   virtual BOOL AppliesToHardware(const char* hardware) const;
   // A filter of the same class with these parameters and empty texts; null
   // when it cannot be allocated.
-  virtual std::unique_ptr<CFilterBaseObject> Duplicate() const = 0;
+  virtual std::unique_ptr<CFilterBaseObject> Duplicate() const;
   // Values read from a file are brought into the ranges the option dialogs
   // allow before the filter is used.
-  virtual ParameterCheck ClampParameters() { return ParameterCheck::InRange; }
+  ParameterCheck ClampParameters();
 
-  uint32_t GetKind() const { return m_kind; }
+  uint32_t GetKind() const { return m_info->kind; }
+  const FilterKindInfo& GetKindInfo() const { return *m_info; }
+  // The parameters in field order (unused places 0).
+  FilterValues GetParameters() const;
+  // Each value must fit its field (as the option dialogs' checks ensure).
+  void SetParameters(const FilterValues& values);
+
   const CString& GetModality() const { return m_modality; }
   const CString& GetApplyToKeywords() const { return m_applyToKeywords; }
   const CString& GetExcludedKeywords() const { return m_excludedKeywords; }
@@ -100,22 +108,17 @@ public:
   void SetExcludedKeywords(const char* keywords) { m_excludedKeywords = keywords ? keywords : ""; }
 
 protected:
-  explicit CFilterBaseObject(uint32_t kind) : m_kind(kind) {}
-
-  // The operation of the filter on a copy of the image; null on failure.
-  virtual CKIPImage* Run8Bit(const CKIPImage* image, ImageProgressCallback progress) const = 0;
-  virtual CKIPImage16Bit* Run16Bit(const CKIPImage16Bit* image, ImageProgressCallback progress) const = 0;
-
-  // The parameters of a class in field order, as the file stores them.
+  // The class's parameter fields in the order of the kind's description
+  // (and of the file).
   using ParameterField = std::variant<uint32_t*, int32_t*, double*>;
-  using ConstParameterField = std::variant<const uint32_t*, const int32_t*, const double*>;
-  BOOL LoadWithParameters(CKSPBufferedFile* file, UINT version, std::initializer_list<ParameterField> fields);
-  BOOL SaveWithParameters(CKSPBufferedFile* file, std::initializer_list<ConstParameterField> fields) const;
+  explicit CFilterBaseObject(uint32_t kind, std::initializer_list<ParameterField> fields = {});
 
 private:
   bool Applies(const char* modality, const char* hardware) const;
 
-  uint32_t m_kind = 0;
+  const FilterKindInfo* m_info = nullptr;
+  std::array<ParameterField, 3> m_fields{};
+  size_t m_fieldCount = 0;
   CString m_modality;
   CString m_applyToKeywords;
   CString m_excludedKeywords;

@@ -1,5 +1,6 @@
 #include "filters/FilterList.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -115,6 +116,17 @@ int FilterList::MoveDown(int index) {
   if (count < 2 || static_cast<unsigned>(index) >= count - 1) return index;
   std::swap(m_filters[static_cast<size_t>(index)], m_filters[static_cast<size_t>(index) + 1]);
   return index + 1;
+}
+
+int FilterList::MoveInFrontOf(int index, int target) {
+  if (index < 0 || index >= GetCount()) return -1;
+  std::unique_ptr<CFilterBaseObject> filter = std::move(m_filters[static_cast<size_t>(index)]);
+  m_filters.erase(m_filters.begin() + index);
+  if (target < 0 || target > GetCount() + 1) target = GetCount();
+  else if (index < target) --target;
+  target = std::min(target, GetCount());
+  m_filters.insert(m_filters.begin() + target, std::move(filter));
+  return target;
 }
 
 void FilterList::ResetToDefaults() {

@@ -48,6 +48,10 @@ public:
   // The filter's new index; unchanged when it cannot move.
   int MoveUp(int index);
   int MoveDown(int index);
+  // Takes the filter out and puts it in front of the one at target (which
+  // counts before the removal), or last for -1; its new index, or -1 for
+  // an index outside the list.
+  int MoveInFrontOf(int index, int target);
   void ResetToDefaults();
 
   // A stored id is not taken over: the id is computed from the name and
