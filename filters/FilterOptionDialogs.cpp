@@ -6,7 +6,6 @@
 
 #include "controls/ControlStyling.h"
 #include "filters/FilterBaseObject.h"
-#include "filters/FilterDialogStyling.h"
 #include "resources/ControlResources.h"
 #include "resources/FilterResources.h"
 #include "support/MessageBoxes.h"
@@ -52,7 +51,7 @@ BOOL CFilterOptionsDlg::OnInitDialog() {
 
   StyleHelpButton(&m_okButton, IDB_BUTTON_OK, kButtonIconAreaColor, Translate("Accepts the changes."));
   StyleHelpButton(&m_cancelButton, IDB_BUTTON_CANCEL, kButtonIconAreaColor, Translate("Discards the changes."));
-  filterdialogs::StyleCaptionStatic(&m_prompt, TRUE, TRUE);
+  StyleCaptionStatic(&m_prompt, TRUE, TRUE);
 
   CString name;
   if (m_filter) m_filter->Describe(&name, nullptr);
@@ -63,8 +62,8 @@ BOOL CFilterOptionsDlg::OnInitDialog() {
 }
 
 void CFilterOptionsDlg::StyleLabels(CKCTRLPColorStatic* label, CKCTRLPColorStatic* hint) {
-  if (label) filterdialogs::StyleHeadingStatic(label, FALSE, TRUE);
-  if (hint) filterdialogs::StyleLabelStatic(hint, FALSE, FALSE);
+  if (label) StyleHeadingStatic(label, FALSE, TRUE);
+  if (hint) StyleLabelStatic(hint, FALSE, FALSE);
 }
 
 void CFilterOptionsDlg::RefuseEntry(const char* message) {

@@ -4,7 +4,6 @@
 
 #include "controls/ControlStyling.h"
 #include "controls/KCTRLPOnTheFlyDialog.h"
-#include "filters/FilterDialogStyling.h"
 #include "filters/FilterOptionDialogs.h"
 #include "filters/SelectModalityDlg.h"
 #include "framework/CMenu.h"
@@ -141,7 +140,7 @@ BOOL CImageFiltersDlg::OnInitDialog() {
 
 void CImageFiltersDlg::StyleControls() {
   for (CKCTRLPColorStatic* heading : {&m_listHeadingStatic, &m_testImagesHeading, &m_statusLine})
-    filterdialogs::StyleHeadingStatic(heading, FALSE, TRUE);
+    StyleHeadingStatic(heading, FALSE, TRUE);
   StyleHelpButtonEx(&m_okButton, IDB_BUTTON_OK, kButtonIconAreaColor, kButtonIconAreaColor,
                     Translate("Accepts the changes and returns to the previous screen."));
   StyleHelpButtonEx(&m_cancelButton, IDB_BUTTON_CANCEL, kButtonIconAreaColor, kButtonIconAreaColor,

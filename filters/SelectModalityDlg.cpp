@@ -1,7 +1,6 @@
 #include "filters/SelectModalityDlg.h"
 
 #include "controls/ControlStyling.h"
-#include "filters/FilterDialogStyling.h"
 #include "filters/ModalityComboBox.h"
 #include "resources/ControlResources.h"
 #include "resources/FilterResources.h"
@@ -28,7 +27,7 @@ BOOL CSelectModalityDlg::OnInitDialog() {
                   Translate("Accepts the changes and returns to the previous screen."));
   StyleHelpButton(&m_cancelButton, IDB_BUTTON_CANCEL, kButtonIconAreaColor,
                   Translate("Discards the changes and returns to the previous screen."));
-  filterdialogs::StyleCaptionStatic(&m_promptStatic, TRUE, TRUE);
+  StyleCaptionStatic(&m_promptStatic, TRUE, TRUE);
   m_promptStatic.SetText(m_prompt);
 
   m_modalityCombo.SetSecondStringRightAligned(TRUE);

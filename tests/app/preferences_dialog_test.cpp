@@ -324,15 +324,14 @@ TEST_F(PreferencesDialog, FiltersButtonRunsTheFiltersDialogAndShowsTheDepthItLef
   });
   EXPECT_EQ(TheAppSettings.captureDepth, 0u) << "the nested dialog commits its own changes";
 
-  // Without a filters dialog the button says so.
+  // By default the button opens the module's filters dialog.
   SetFiltersDialogRunner(nullptr);
   Run([](HWND box) {
-    Prompts prompts;
-    prompts.AnswerNextBox(IDOK);
     Click(ActivePage(box), IDC_PREF_MODIFY_FILTERS);
-    prompts.WaitForBoxes(1);
-    ASSERT_EQ(prompts.Boxes().size(), 1u);
-    EXPECT_EQ(std::string(prompts.Boxes()[0].text.GetString()), "The filters dialog is not available yet.");
+    HWND filters = WaitFor(Match::Dialog().Title("Image Filters"));
+    ASSERT_NE(filters, nullptr);
+    Click(filters, IDCANCEL);
+    WaitGone(filters);
     Click(box, IDCANCEL);
   });
 }
