@@ -18,7 +18,6 @@ accepted=(
   'Element=<PrimaryAnatomicStructureSequence>'
   # Patient and study attributes that the host fills in.
   'Missing attribute or value that would be needed to build DICOMDIR - (Patient ID|Study Date|Study Time|Study ID)'
-  'Missing attribute Type 2C Conditional Element=<(BreedRegistrationSequence|ResponsiblePerson|ResponsibleOrganization|PatientSexNeutered)>'
   # Referring physician "NONE" and the operator's login name, as written for the host.
   "Value dubious for this VR - \(0x0008,0x0090\) PN Referring Physician's Name"
   "Value dubious for this VR - \(0x0008,0x1070\) PN Operators' Name"
