@@ -27,7 +27,6 @@ std::atomic<HWND> CaptureInterfaceWindow{nullptr};
 namespace {
 
 constexpr COLORREF kButtonIconAreaColor = 0xC0C0C0;
-constexpr COLORREF kHeadingColor = 0x800000;
 constexpr COLORREF kReadyColor = 0x008000;
 constexpr COLORREF kProcessingColor = 0x800000;
 constexpr COLORREF kPreparingColor = 0x000080;
@@ -37,14 +36,6 @@ constexpr int kMargin = 5;
 
 constexpr long kImageReady = 1;
 constexpr long kPlateInserted = 12;
-
-// The dialogs' background behind a bold heading-coloured text.
-void StyleHeadingStatic(CKCTRLPColorStatic* label) {
-  label->m_background.CopyFrom(CKSPBackgroundBitmapManager::FindBackground(1, 0));
-  label->Invalidate(TRUE);
-  label->SetWordBreak(TRUE);
-  label->SetTextStyle(kHeadingColor, TRUE);
-}
 
 CRect RectInParent(const CWnd& child) {
   CRect rect;
@@ -93,9 +84,9 @@ BOOL CCaptureInterfaceDlgEX::OnInitDialog() {
   StyleHelpButton(&m_advancedSetupButton, IDB_BUTTON_SETUP, kButtonIconAreaColor,
                   Translate("Accesses the advanced setup options for the Sevrin."));
 
-  StyleHeadingStatic(&m_statusLabel);
-  StyleHeadingStatic(&m_targetStatic);
-  StyleHeadingStatic(&m_activityStatic);
+  StyleHeadingStatic(&m_statusLabel, FALSE, FALSE);
+  StyleHeadingStatic(&m_targetStatic, FALSE, FALSE);
+  StyleHeadingStatic(&m_activityStatic, FALSE, FALSE);
   m_activityStatic.SetRightAlign();
   m_statusPanel.m_background.m_mode = CKSPBackground::kModeColor;
   m_statusPanel.SetWordBreak(TRUE);
