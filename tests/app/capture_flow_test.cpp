@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,13 @@
 #include "dicom/KxDicomImageWrapper.h"
 #include "dicom/KxDicomImageWrapperList.h"
 #include "dicom/KxElementHelpers.h"
+#include "display/KIPImageViewerControlFullScreenDialog.h"
 #include "display/KLPLayoutTile.h"
+#include "imaging/KIPImage.h"
+#include "imaging/PackedDIB.h"
 #include "kxlib/KxLib.h"
 #include "support/Translator.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -226,6 +232,36 @@ TEST(ShotDescriber, SensorOrientationOnlyForIntraOralTiles) {
   tile.m_shotValues[0] = 9;
   tile.m_text1 = "";
   EXPECT_EQ(*DescribeShotForCapture(&text, &tile), "Sensor Orientation: Unknown");
+}
+
+HGLOBAL hostDib = nullptr;
+HGLOBAL dibSeen = nullptr;
+bool returnInput = false;
+HGLOBAL __stdcall MakeDisplayImage(HGLOBAL dib, UINT) {
+  dibSeen = dib;
+  if (returnInput) return dib;
+  auto own = sample::MakeGrayDib(20, 10, 8, 255, 20000);
+  hostDib = std::exchange(own->handle, nullptr);
+  return hostDib;
+}
+
+TEST(CapturedImagePreview, TheHostsDisplayImageIsAskedForAndAHandleHandedBackIsFreedOnce) {
+  PreviewCountdownIntervalScope fast(10);
+  auto dib = sample::MakeGrayDib(40, 30, 8, 255, 20000);
+  std::unique_ptr<CKIPImage> image(ImportPackedDIB(dib->handle));
+  ASSERT_TRUE(image);
+  HostCreateDisplayImageCallback = &MakeDisplayImage;
+  for (bool input : {false, true}) {
+    SCOPED_TRACE(input ? "the host hands back our own handle" : "a handle of the host's own");
+    returnInput = input;
+    dibSeen = hostDib = nullptr;
+    ShowCapturedImagePreview(nullptr, image.get(), 0, 146, 0xC0C0C0, 1);
+    // A handle freed twice would take the process down here.
+    ASSERT_NE(dibSeen, nullptr) << "the host was asked for its display image";
+  }
+  HostCreateDisplayImageCallback = nullptr;
+  ShowCapturedImagePreview(nullptr, nullptr, 0, 146, 0xC0C0C0, 1);  // nothing to show
+  EXPECT_NE(image->GetWidth(), 0u) << "the captured image is not the preview's to delete";
 }
 
 }  // namespace

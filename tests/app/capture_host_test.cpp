@@ -10,6 +10,10 @@
 
 #include "app/AppSettings.h"
 #include "app/CaptureInterface.h"
+#include "app/CapturedImageList.h"
+#include "app/HostCallbacks.h"
+#include "dicom/KxDicomImageWrapper.h"
+#include "imaging/KIPImage.h"
 #include "common/ScratchFolder.h"
 #include "host/HostCallbacks.h"
 #include "host/HostCapture.h"
@@ -287,6 +291,30 @@ TEST_F(CaptureThroughHost, BlocksShorterAndLongerThanKnownAndTwoCapturesInARow) 
     EXPECT_EQ(GetElementText(ds, 0x0020000E), c.keepsSeries ? request.seriesUid.c_str() : "");
     EXPECT_EQ(GetElementText(ds, 0x00200013), c.keepsSeries ? "5" : "0");
   }
+}
+
+TEST_F(CaptureThroughHost, ImagesTheHostSavedAsItWentAreNotHandedOutAgain) {
+  TheAppSettings.ioCaptureMotif = 1;
+  for (int i = 0; i < 2; ++i) {
+    UINT result = 99;
+    RunWhileModal([&] { result = Capture(); }, [&](HWND teeth) { ClickATooth(teeth); }, TeethDialog());
+    ASSERT_EQ(result, 0u) << ErrorText();
+  }
+  ASSERT_EQ(CapturedImageList.GetCount(), 2);
+  TheAppSettings.saveAsYouGo = 1;
+  HostSaveAsYouGoCallback = reinterpret_cast<SaveAsYouGoCallback>(&host::RecordSaveAsYouGo);
+  host::SetSaveAsYouGoAnswer(1);
+  // The image as the progression dialog holds it: the dataset's id in its extra words.
+  CKIPImage shown;
+  const uint64_t id = CapturedImageList.GetAt(0)->GetImageId(0);
+  shown.SetExtraWords(UINT(id), UINT(id >> 32));
+  EXPECT_TRUE(SaveImageAsYouGo(&CapturedImageList, &shown));
+  HostSaveAsYouGoCallback = nullptr;
+  TheAppSettings.saveAsYouGo = 0;
+  EXPECT_EQ(QVDLLGetNumberOfCapturedImages(), 1) << "the stored one is dropped";
+  const host::DrainResult drained = host::DrainCapturedImages(api, "", "");
+  EXPECT_EQ(drained.received, 1);
+  EXPECT_EQ(host::RecordedCalls(host::CallbackKind::SafetyCache).size(), 2u) << "once per dataset";
 }
 
 }  // namespace
