@@ -93,7 +93,8 @@ UINT ExposeAndAdd(CWnd* parent) {
                                        uint32_t(CaptureTarget.deciduousMask >> 32), nullptr, nullptr);
   // The dataset holds its own copy of the pixels.
   GlobalFree(image);
-  if (id == 0 && CapturedImageList.GetCount() == 0) return kCaptureFailed;
+  // The text is in the last error; images of earlier captures stay waiting.
+  if (id == 0) return kCaptureFailed;
   return ResultOfList();
 }
 

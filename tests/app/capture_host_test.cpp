@@ -15,6 +15,7 @@
 #include "dicom/KxDicomImageWrapper.h"
 #include "imaging/KIPImage.h"
 #include "common/ScratchFolder.h"
+#include "dental/TeethDefinitionSet.h"
 #include "host/HostCallbacks.h"
 #include "host/HostCapture.h"
 #include "host/HostDrain.h"
@@ -77,7 +78,9 @@ void ClickATooth(HWND dialog) {
 class CaptureThroughHost : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    // As the module does when it is loaded.
     InstallCaptureWorkflowHooks();
+    TheTeethDefinitionSet.LoadFromFile(GetTeethDefinitionFilePath());
     SetEnvironmentVariableA("SEVRIN_DSD_SCRIPT", kPlate);
   }
   static void TearDownTestSuite() {
