@@ -46,8 +46,9 @@ TEST_F(ErrorReporting, ErrorTextIsTranslatedThroughTheHost) {
   Api().CaptureImages(nullptr);
   EXPECT_EQ(ErrorMessage(), "Parametre invalide.");
   char params[1456] = {};
-  Api().CaptureImages(params);
-  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureImages n'est pas encore disponible.");
+  char base[8] = {};
+  Api().CaptureEndoSeriesFrom(base, params, nullptr);
+  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureEndoSeriesFrom n'est pas encore disponible.");
 }
 
 TEST_F(ErrorReporting, NextImageOnNothingGivesAnEmptyHandleInTheHostsStorage) {

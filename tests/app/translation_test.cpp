@@ -64,8 +64,9 @@ TEST_F(Translation, HostTextNeverActsAsAFormat) {
   Api().SetTranslateCallback(HostileFormat);
   // A translated format whose conversions differ: the literal is formatted.
   const uint32_t block[2] = {sizeof block, 0};
-  Api().CaptureImages(block);
-  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureImages is not available yet.");
+  char base[8] = {};
+  Api().CaptureEndoSeriesFrom(base, block, nullptr);
+  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureEndoSeriesFrom is not available yet.");
   // A text without arguments is taken as it stands.
   Api().CaptureImages(nullptr);
   EXPECT_EQ(ErrorMessage(), "%s%s%n");
