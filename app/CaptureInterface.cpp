@@ -3,6 +3,8 @@
 #include <new>
 
 #include "app/AppSettings.h"
+#include "app/CaptureParameters.h"
+#include "app/CaptureTargetText.h"
 #include "scanner/CaptureInterfaceDlgEX.h"
 #include "scanner/CaptureWorkflowHooks.h"
 #include "support/MessageBoxes.h"
@@ -24,6 +26,14 @@ void StoreWindowRect(const RECT& rect) {
   CKSPScopedLock guard(&SettingsLock());
   TheAppSettings.scannerWindowRect = rect;
 }
+
+CString DescribeTargetForScanner(uint64_t permanentMask, uint64_t deciduousMask) {
+  CString text;
+  DescribeCaptureTarget(&text, permanentMask, deciduousMask);
+  return text;
+}
+
+CString CurrentCaptureModality() { return CaptureParametersCopy.modality; }
 
 }  // namespace
 
@@ -70,6 +80,8 @@ UINT ReleaseSharedDeviceHook(UINT) {
 void InstallCaptureWorkflowHooks() {
   static const CaptureWorkflowHooks hooks = [] {
     CaptureWorkflowHooks h;
+    h.describeTarget = &DescribeTargetForScanner;
+    h.captureModality = &CurrentCaptureModality;
     h.loadWindowRect = &LoadWindowRect;
     h.storeWindowRect = &StoreWindowRect;
     return h;

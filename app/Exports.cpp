@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "app/AppSettings.h"
+#include "app/CaptureFlow.h"
 #include "app/CaptureInterface.h"
+#include "app/CaptureParameters.h"
 #include "app/CapturedImageList.h"
 #include "app/ConfigurationTEETHDEF.h"
 #include "app/HostCallbacks.h"
@@ -19,6 +21,7 @@
 #include "app/PreferencesDlg.h"
 #include "app/ProgramGlobals.h"
 #include "dicom/KxDicomImageWrapper.h"
+#include "dicom/KxDicomImageWrapperList.h"
 #include "framework/Afx.h"
 #include "support/KSPResourceHandleSwitch.h"
 #include "support/ScopedLock.h"
@@ -82,13 +85,33 @@ HINSTANCE ModuleInstance() {
 
 const UINT kCaptureError = 1;
 
-UINT CaptureNotAvailable(const void* params, const char* exportName) {
-  if (!params) {
-    AssignLastErrorText(Translate("Invalid parameter specified to QV extension."));
-    return kCaptureError;
-  }
+UINT InvalidCaptureParameters() {
+  AssignLastErrorText(Translate("Invalid parameter specified to QV extension."));
+  return kCaptureError;
+}
+
+UINT CaptureNotAvailable(const char* exportName) {
   ReportNotAvailable(exportName);
   return kCaptureError;
+}
+
+// The steps every capture export begins with.
+void BeginCapture() {
+  {
+    CKSPScopedLock guard(&SettingsLock());
+    TeethConfiguration.ReloadIfChanged();
+  }
+  // The host keeps its images; only the references go.
+  ExistingSeriesList.RemoveAllWithoutDeleting();
+}
+
+UINT RunCapture(const void* params, const void* paramsEx, UINT (*flow)()) {
+  CopyCaptureParameters(params, paramsEx);
+  if (!CreateCaptureInterface()) return kCaptureError;
+  const UINT result = flow();
+  CKSPScopedLock guard(&SettingsLock());
+  TeethConfiguration.SaveIfChanged();
+  return result;
 }
 
 }  // namespace
@@ -226,7 +249,9 @@ UINT __stdcall QVDLLCaptureImages(const void* params) {
   return Guarded(kCaptureError, [&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CKSPResourceHandleSwitch resources(ModuleInstance());
-    return CaptureNotAvailable(params, "QVDLLCaptureImages");
+    BeginCapture();
+    if (!params) return InvalidCaptureParameters();
+    return RunCapture(params, nullptr, CaptureImagesMain);
   });
 }
 
@@ -234,8 +259,9 @@ UINT __stdcall QVDLLCaptureImagesEX(const void* params, const void* paramsEx) {
   return Guarded(kCaptureError, [&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CKSPResourceHandleSwitch resources(ModuleInstance());
-    (void)paramsEx;
-    return CaptureNotAvailable(params, "QVDLLCaptureImagesEX");
+    BeginCapture();
+    if (!params) return InvalidCaptureParameters();
+    return RunCapture(params, paramsEx, CaptureImagesMain);
   });
 }
 
@@ -244,10 +270,12 @@ UINT __stdcall QVDLLCaptureImagesInto(void* images, const char* seriesUid, const
   return Guarded(kCaptureError, [&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CKSPResourceHandleSwitch resources(ModuleInstance());
-    (void)images;
-    (void)seriesUid;
-    (void)paramsEx;
-    return CaptureNotAvailable(params, "QVDLLCaptureImagesInto");
+    BeginCapture();
+    if (!params) return InvalidCaptureParameters();
+    if (!images || !seriesUid || !seriesUid[0]) return QVDLLCaptureImagesEX(params, paramsEx);
+    static_cast<const CKxDicomImageWrapperList*>(images)->CollectBySeriesInstanceUID(seriesUid,
+                                                                                     ExistingSeriesList);
+    return RunCapture(params, paramsEx, CaptureImagesMain);
   });
 }
 
@@ -255,9 +283,15 @@ UINT __stdcall QVDLLCaptureEndoSeriesFrom(void* base, const void* params, const 
   return Guarded(kCaptureError, [&] {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CKSPResourceHandleSwitch resources(ModuleInstance());
-    (void)base;
-    (void)paramsEx;
-    return CaptureNotAvailable(params, "QVDLLCaptureEndoSeriesFrom");
+    BeginCapture();
+    if (!params) return InvalidCaptureParameters();
+    if (!base) return QVDLLCaptureImagesEX(params, paramsEx);
+    // The endo series runs in the progression dialog, which is not here yet.
+    ExistingSeriesList.Add(static_cast<CKxDicomImageWrapper*>(base));
+    CopyCaptureParameters(params, paramsEx);
+    UINT result = CaptureNotAvailable("QVDLLCaptureEndoSeriesFrom");
+    ExistingSeriesList.RemoveAllWithoutDeleting();
+    return result;
   });
 }
 

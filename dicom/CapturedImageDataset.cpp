@@ -5,6 +5,7 @@
 
 #include "dental/TeethSet.h"
 #include "dicom/CodedEntries.h"
+#include "dicom/DatasetCharacterSet.h"
 #include "dicom/DicomImageConversions.h"
 #include "dicom/DicomUid.h"
 #include "dicom/KxBitmapImages.h"
@@ -94,6 +95,18 @@ bool NeedsFill(const Dataset& ds, uint32_t tag, Element* element) {
 void FillText(const Dataset& ds, uint32_t tag, const char* text) {
   Element e;
   if (NeedsFill(ds, tag, &e)) e.SetStringAt(0, Kx::String(text));
+}
+
+// An animal's record needs these present (empty until the host fills
+// them in); validators reject a dataset with a species but without them.
+void FillVeterinaryPatientAttributes(const Dataset& ds) {
+  if (ds.GetElement(DicomTag::PatientSpeciesDescription).IsEmpty() &&
+      ds.GetElement(DicomTag::PatientSpeciesCodeSequence).IsEmpty())
+    return;
+  for (uint32_t tag : {DicomTag::PatientBreedDescription, DicomTag::PatientBreedCodeSequence,
+                       0x00102294u /* Breed Registration Sequence */, 0x00102297u /* Responsible Person */,
+                       0x00102299u /* Responsible Organization */, 0x00102203u /* Patient's Sex Neutered */})
+    if (ds.GetElement(tag).IsEmpty()) ds.AddElement(tag);
 }
 
 void FillSpacing(const Dataset& ds, uint32_t tag) {
@@ -305,6 +318,8 @@ void FillMissingImageAttributes(const Dataset& ds) {
                        0xC000000Cu, 0xC000000Du, 0xC000000Eu})
     ds.RemoveElement(tag);
   EnsureAnatomicRegion(ds, true, "Maxilla and mandible", "T-D1217");
+  FillVeterinaryPatientAttributes(ds);
+  DeclareCharacterSet(ds);
 }
 
 // ---- Image Type

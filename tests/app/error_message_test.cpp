@@ -15,6 +15,7 @@ const char kNoParameters[] = "Invalid parameter specified to QV extension.";
 
 TEST_F(ErrorReporting, CaptureWithoutParametersFailsWithItsReason) {
   char params[1456] = {};
+  params[0] = char(0xB0), params[1] = char(0x05);
   struct Case {
     const char* name;
     UINT (*call)(const host::QvdllExports&, const void* params);
@@ -30,9 +31,11 @@ TEST_F(ErrorReporting, CaptureWithoutParametersFailsWithItsReason) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.call(Api(), nullptr), 1u);
     EXPECT_EQ(ErrorMessage(), kNoParameters);
-    EXPECT_EQ(c.call(Api(), params), 1u);
-    EXPECT_EQ(ErrorMessage(), std::string(c.name) + " is not available yet.");
   }
+  // The endo series needs the progression dialog, which is not here yet.
+  char base[8] = {};
+  EXPECT_EQ(Api().CaptureEndoSeriesFrom(base, params, nullptr), 1u);
+  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureEndoSeriesFrom is not available yet.");
 }
 
 TEST_F(ErrorReporting, ErrorTextIsTranslatedThroughTheHost) {

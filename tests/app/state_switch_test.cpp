@@ -47,15 +47,15 @@ struct Case {
 }  // namespace
 
 TEST(StateSwitch, SixExportsSwitchToTheModuleAndRestoreTheCaller) {
-  char params[1456] = {};
+  // Without parameters a capture fails at once, and says so in a translated text.
   char text[8];
   ScratchFolder damaged;
   ScratchFolder::Write(damaged.File("Test_Sevrin_QVDLL.DAT"), std::vector<unsigned char>(170, 0));
   const std::vector<Case> cases = {
-      {"QVDLLCaptureImages", true, [&] { QVDLLCaptureImages(params); }},
-      {"QVDLLCaptureImagesEX", true, [&] { QVDLLCaptureImagesEX(params, nullptr); }},
-      {"QVDLLCaptureImagesInto", true, [&] { QVDLLCaptureImagesInto(nullptr, nullptr, params, nullptr); }},
-      {"QVDLLCaptureEndoSeriesFrom", true, [&] { QVDLLCaptureEndoSeriesFrom(nullptr, params, nullptr); }},
+      {"QVDLLCaptureImages", true, [&] { QVDLLCaptureImages(nullptr); }},
+      {"QVDLLCaptureImagesEX", true, [&] { QVDLLCaptureImagesEX(nullptr, nullptr); }},
+      {"QVDLLCaptureImagesInto", true, [&] { QVDLLCaptureImagesInto(nullptr, nullptr, nullptr, nullptr); }},
+      {"QVDLLCaptureEndoSeriesFrom", true, [&] { QVDLLCaptureEndoSeriesFrom(nullptr, nullptr, nullptr); }},
       // A damaged recently-used list makes the settings load report, and so translate.
       {"QVDLLSetStorageDirectory", true, [&] { QVDLLSetStorageDirectory(damaged.Path().c_str(), "Test"); }},
       {"QVDLLDisplayOptions", true,

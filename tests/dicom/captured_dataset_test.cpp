@@ -296,6 +296,7 @@ TEST_F(CapturedDataset, WritesSamplesForTheNativeChecks) {
       {"captured-human-8bit-incisors", 8, Teeth(Tooth(8) | Tooth(9) | Tooth(24) | Tooth(25)), "", ""},
       {"captured-human-8bit-noteeth", 8, Teeth(0), "", ""},
       {"captured-vet-12bit-canine", 16, Teeth(Tooth(9) | Tooth(10), 0, TeethChartCanine), "L-80700", "KCAN-1"},
+      {"captured-vet-12bit-alano", 16, Teeth(Tooth(4), 0, TeethChartCanine), "L-80700", "L-80980"},
       {"captured-vet-8bit-feline", 8, Teeth(Tooth(3), 0, TeethChartFeline), "L-80A00", "KFEL-1"},
   };
   for (const Sample& s : samples) {
@@ -374,6 +375,48 @@ TEST(SplitText, PartsAtTheSeparatorAndBackslash) {
   EXPECT_TRUE(SetElementTextSplit(ds, 0x00080008, "ORIGINAL ; PRIMARY\\X", true, ";"));
   EXPECT_EQ(GetElementText(ds, 0x00080008, true, "|"), "ORIGINAL|PRIMARY|X");
   EXPECT_FALSE(SetElementTextSplit(ds, 0x00181020, "a;b", false, ";"));
+}
+
+TEST_F(CapturedDataset, AnAnimalCarriesThePatientAttributesRequiredForAnimals) {
+  CaptureParameters p;
+  p.speciesCode = "L-80700";
+  p.breedCode = "no such breed";
+  auto w = Build(16, Teeth(Tooth(9), 0, TeethChartCanine), p);
+  const AttributeCase cases[] = {
+      {0x00102201, Expect::Value, nullptr},
+      {0x00102292, Expect::Empty, nullptr},  // an unknown breed: present, for the host to fill
+      {0x00102293, Expect::Empty, nullptr},
+      {0x00102294, Expect::Empty, nullptr},
+      {0x00102297, Expect::Empty, nullptr},
+      {0x00102299, Expect::Empty, nullptr},
+      {0x00102203, Expect::Empty, nullptr},
+  };
+  CheckAttributes(w->m_dataset, cases, std::size(cases));
+  // What the host set already stays.
+  w->SetElementText(0x00102297, "Doe^Jane", true);
+  FillMissingImageAttributes(w->m_dataset);
+  EXPECT_EQ(GetElementText(w->m_dataset, 0x00102297), "Doe^Jane");
+}
+
+TEST_F(CapturedDataset, TextsAboveAsciiDeclareTheirCharacterSet) {
+  auto human = Build(16, Teeth(Tooth(9)));
+  EXPECT_TRUE(human->m_dataset.GetElement(0x00080005).IsEmpty()) << "pure ASCII stays as it is";
+
+  CaptureParameters p;
+  p.speciesCode = "L-80700";
+  p.breedCode = "L-80980";
+  auto dog = Build(16, Teeth(Tooth(9), 0, TeethChartCanine), p);
+  const Dataset& ds = dog->m_dataset;
+  EXPECT_EQ(GetElementText(ds, 0x00080005), "ISO_IR 100");
+  EXPECT_EQ(GetElementText(ds, 0x00102292), "Alano Espa\xF1ol dog breed");
+  Element item = ds.GetElement(0x00102293).GetFirstDataset().GetElement(0x00080104);
+  EXPECT_EQ(item.GetFirstString().ToCString(), "Alano Espa\xF1ol dog breed") << "items too";
+
+  // A character the Western set lacks (the euro sign of the ANSI page) becomes "?".
+  dog->SetElementText(0x00204000, "Cost \x80 5", true);
+  FillMissingImageAttributes(ds);
+  EXPECT_EQ(GetElementText(ds, 0x00204000), "Cost ? 5");
+  EXPECT_EQ(GetElementText(ds, 0x00080005), "ISO_IR 100");
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ accepted=(
   'Element=<PrimaryAnatomicStructureSequence>'
   # Patient and study attributes that the host fills in.
   'Missing attribute or value that would be needed to build DICOMDIR - (Patient ID|Study Date|Study Time|Study ID)'
-  'Missing attribute Type 2C Conditional Element=<(BreedRegistrationSequence|ResponsiblePerson|ResponsibleOrganization|PatientSexNeutered)>'
   # Referring physician "NONE" and the operator's login name, as written for the host.
   "Value dubious for this VR - \(0x0008,0x0090\) PN Referring Physician's Name"
   "Value dubious for this VR - \(0x0008,0x1070\) PN Operators' Name"
@@ -51,8 +50,19 @@ for f in "${files[@]}"; do
   dcmdump +W "$work/raw" "$work/plain.dcm" >/dev/null 2>&1
   raw=("$work"/raw/*.raw)
   expected="${f%.dcm}.raw"
-  want=$(stat -c %s "$expected")
   got=$( (( ${#raw[@]} == 1 )) && stat -c %s "${raw[0]}" || echo 0)
+  if [[ ! -f $expected ]]; then
+    # A host's dataset: its pixels are not known here, only their size.
+    rows=$(dcmdump +P Rows "$f" | grep -o '^(0028,0010) US [0-9]*' | awk '{print $3}')
+    cols=$(dcmdump +P Columns "$f" | grep -o '^(0028,0011) US [0-9]*' | awk '{print $3}')
+    bits=$(dcmdump +P BitsAllocated "$f" | grep -o '^(0028,0100) US [0-9]*' | awk '{print $3}')
+    want=$(( ${rows:-0} * ${cols:-0} * ${bits:-0} / 8 ))
+    if (( want == 0 || (got != want && got != want + (want % 2)) )); then
+      echo "dcmdjpeg gave $got pixel bytes for ${rows}x${cols}x${bits}: $f"; status=1
+    fi
+    continue
+  fi
+  want=$(stat -c %s "$expected")
   if (( got != want && got != want + (want % 2) )) || ! cmp -s -n "$want" "${raw[0]}" "$expected"; then
     echo "dcmdjpeg pixels differ from the captured ones: $f"; status=1
   fi

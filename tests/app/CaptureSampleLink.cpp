@@ -1,0 +1,2 @@
+// The dataset tests' plate maker and sample writer, shared with the capture-flow tests.
+#include "../dicom/CaptureSample.cpp"
