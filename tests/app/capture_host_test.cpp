@@ -69,10 +69,13 @@ void ClickATooth(HWND dialog) {
   HWND chart = GetDlgItem(dialog, IDC_TEETH_CHART);
   ASSERT_NE(chart, nullptr);
   const RECT r = ClientRect(chart);
+  // A click that hit closes the dialog, which a loaded machine may take a
+  // while to do: a second click meanwhile would mark a second tooth.
   for (int step = 0; step < 12 && IsWindow(dialog); ++step) {
     ClickAt(chart, {r.right * (45 - 3 * step) / 100, r.bottom / 4});
-    WaitUntil([&] { return !IsWindow(dialog); }, "the tooth confirmed", Milliseconds(300));
+    PumpUntil([&] { return !IsWindow(dialog); }, Milliseconds(2000));
   }
+  EXPECT_FALSE(IsWindow(dialog)) << "no click along the upper row confirmed a tooth";
 }
 
 class CaptureThroughHost : public ::testing::Test {
