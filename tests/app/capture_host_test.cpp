@@ -72,11 +72,7 @@ void ClickATooth(HWND dialog) {
   // A click that hit closes the dialog, which a loaded machine may take a
   // while to do: a second click meanwhile would mark a second tooth.
   for (int step = 0; step < 12 && IsWindow(dialog); ++step) {
-    const POINT at{r.right * (45 - 3 * step) / 100, r.bottom / 4};
-    // The real pointer where the click is: a move Wine sends of it between
-    // the press and the release would make the click a rubber band.
-    MoveCursorTo(chart, at);
-    ClickAt(chart, at);
+    ClickAt(chart, {r.right * (45 - 3 * step) / 100, r.bottom / 4});
     PumpUntil([&] { return !IsWindow(dialog); }, Milliseconds(2000));
   }
   EXPECT_FALSE(IsWindow(dialog)) << "no click along the upper row confirmed a tooth";
