@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "app/CaptureInterface.h"
 #include "app/CapturedImageList.h"
 #include "app/HostCallbacks.h"
+#include "SelectionDialogFixture.h"
+#include "controls/KCTRLPToothSelectionControl.h"
 #include "dicom/KxDicomImageWrapper.h"
 #include "imaging/KIPImage.h"
 #include "common/ScratchFolder.h"
@@ -63,19 +66,19 @@ Match TeethDialog() { return Match::Dialog().Title("Select Teeth"); }
 Match ChoiceDialog() { return Match::Dialog().Title("Single Image Capture -OR- Progression Capture?"); }
 Match ProgressionList() { return Match::Dialog().Title("Select Progression"); }
 
-// Clicks along the upper row of teeth until one is hit: the chart then
-// confirms it and the dialog ends.
+// Clicks the middle of a molar, where no quadrant region lies, so the click
+// marks that one tooth whatever size the dialog took.
 void ClickATooth(HWND dialog) {
-  HWND chart = GetDlgItem(dialog, IDC_TEETH_CHART);
-  ASSERT_NE(chart, nullptr);
-  const RECT r = ClientRect(chart);
-  // A click that hit closes the dialog, which a loaded machine may take a
-  // while to do: a second click meanwhile would mark a second tooth.
-  for (int step = 0; step < 12 && IsWindow(dialog); ++step) {
-    ClickAt(chart, {r.right * (45 - 3 * step) / 100, r.bottom / 4});
-    PumpUntil([&] { return !IsWindow(dialog); }, Milliseconds(2000));
-  }
-  EXPECT_FALSE(IsWindow(dialog)) << "no click along the upper row confirmed a tooth";
+  HWND chartWindow = GetDlgItem(dialog, IDC_TEETH_CHART);
+  ASSERT_NE(chartWindow, nullptr);
+  std::optional<POINT> molar;
+  ASSERT_TRUE(RunOnWindowThread(chartWindow, [&] {
+    auto* chart = dynamic_cast<CKCTRLPToothSelectionControl*>(CWnd::FromHandlePermanent(chartWindow));
+    if (chart && chart->GetDefinitionInUse()) molar = ToothPoint(*chart, 3);
+  }));
+  ASSERT_TRUE(molar) << "the chart shows no teeth";
+  ClickAt(chartWindow, *molar);
+  EXPECT_TRUE(WaitGone(dialog)) << "the dialog did not end when the tooth was chosen";
 }
 
 class CaptureThroughHost : public ::testing::Test {

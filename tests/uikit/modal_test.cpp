@@ -125,6 +125,24 @@ TEST(WorkerDialog, DrivenFromTheTestThread) {
   EXPECT_EQ(dialog.m_kind, "Feline");
 }
 
+TEST(WorkerDialog, WorkRunsOnTheThreadThatOwnsTheDialog) {
+  PatientDialog dialog;
+  WorkerThread worker([&] { dialog.DoModal(); });
+  HWND box = worker.WaitForWindow(Match::Dialog().Title("Patient"));
+  ASSERT_NE(box, nullptr);
+  DWORD ranOn = 0;
+  CWnd* object = nullptr;
+  EXPECT_TRUE(RunOnWindowThread(box, [&] {
+    ranOn = GetCurrentThreadId();
+    object = CWnd::FromHandlePermanent(box);
+  }));
+  EXPECT_EQ(ranOn, worker.Id());
+  EXPECT_EQ(object, &dialog) << "the window's object is found on its own thread";
+  Click(box, IDCANCEL);
+  EXPECT_TRUE(worker.WaitEnd());
+  EXPECT_FALSE(RunOnWindowThread(box, [] { ADD_FAILURE() << "ran for a window that is gone"; }));
+}
+
 TEST(WorkerDialog, AWorkerThatDoesNotEndFailsAndIsEnded) {
   using namespace std::chrono_literals;
   PatientDialog dialog;

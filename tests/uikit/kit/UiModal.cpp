@@ -19,7 +19,32 @@ void DropQuitMessages() {
   }
 }
 
+const UINT kRunHereMessage = RegisterWindowMessageA("uikit.RunOnWindowThread");
+
+LRESULT CALLBACK RunWhereSent(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == kRunHereMessage && call->wParam == kRunHereMessage) {
+    (*reinterpret_cast<const std::function<void()>*>(call->lParam))();
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
+
+bool RunOnWindowThread(HWND window, const std::function<void()>& work) {
+  const DWORD owner = GetWindowThreadProcessId(window, nullptr);
+  if (!IsWindow(window) || owner == 0) return false;
+  if (owner == GetCurrentThreadId()) {
+    work();
+    return true;
+  }
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, &RunWhereSent, nullptr, owner);
+  if (!hook) return false;
+  // Sent, not posted: work is referenced until the owner has run it.
+  SendMessageA(window, kRunHereMessage, kRunHereMessage, reinterpret_cast<LPARAM>(&work));
+  UnhookWindowsHookEx(hook);
+  return true;
+}
 
 bool EndModalLoops(DWORD thread, const std::function<bool()>& ended, Milliseconds timeout) {
   // A dialog may still be on its way (a loaded machine shows it late), so

@@ -32,6 +32,12 @@ void RunWhileModal(const std::function<void()>& open, const std::function<void(H
 // until ended() holds or the time is out. True when it ended.
 bool EndModalLoops(DWORD thread, const std::function<bool()>& ended, Milliseconds timeout = kTimeout);
 
+// Runs work on the thread that owns window and returns when it has run.
+// What a dialog's thread owns (the objects behind its windows) is read there,
+// not from the driving thread. The owner must be pumping, as a modal loop
+// does; false when the window is gone.
+bool RunOnWindowThread(HWND window, const std::function<void()>& work);
+
 // A function run on its own thread. The destructor waits for the thread as
 // WaitEnd does.
 class WorkerThread {
