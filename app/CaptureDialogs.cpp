@@ -46,7 +46,8 @@ INT_PTR RunSelectProgressionDialog(CWnd* parent, CString* progressionFile) {
   return result;
 }
 
-INT_PTR RunProgressionCaptureDialog(CWnd*, const char*) {
+INT_PTR RunProgressionCaptureDialog(CWnd*, const char*, bool* endedAtStart) {
+  if (endedAtStart) *endedAtStart = true;
   AssignLastErrorText(Translate("Progression capture is not available yet."));
   return -1;
 }

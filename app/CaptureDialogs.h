@@ -27,5 +27,8 @@ INT_PTR RunSelectTeethDialog(CWnd* parent, uint32_t chartType, TeethChoice* out)
 INT_PTR RunSingleOrProgressionDialog(CWnd* parent, CaptureChoice* out);
 INT_PTR RunSingleOrProgressionDialogEx(CWnd* parent, CaptureChoice* out);
 INT_PTR RunSelectProgressionDialog(CWnd* parent, CString* progressionFile);
-// The progression capture itself; until it exists, -1 with its text.
-INT_PTR RunProgressionCaptureDialog(CWnd* parent, const char* progressionFile);
+// The progression capture itself: IDOK after Done with the images handed to
+// the captured-image list, IDCANCEL otherwise, -1 when it could not be shown.
+// endedAtStart (when given) tells a dialog that ended itself while it was
+// being set up; the last-error text then says why.
+INT_PTR RunProgressionCaptureDialog(CWnd* parent, const char* progressionFile, bool* endedAtStart = nullptr);
