@@ -18,24 +18,6 @@ void ReplacePlaceholder(CWnd* dialog, HWND placeholder, CWnd& control) {
   ::DestroyWindow(placeholder);
 }
 
-void KeepMinimumWindowSize(UINT edge, RECT* rect, const RECT& initial) {
-  if (!rect) return;
-  const int minWidth = initial.right - initial.left;
-  const int minHeight = initial.bottom - initial.top;
-  if (rect->right - rect->left < minWidth) {
-    if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT)
-      rect->right = rect->left + minWidth;
-    else
-      rect->left = rect->right - minWidth;
-  }
-  if (rect->bottom - rect->top < minHeight) {
-    if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
-      rect->bottom = rect->top + minHeight;
-    else
-      rect->top = rect->bottom - minHeight;
-  }
-}
-
 void CentreWindowOnParent(CWnd* window, CWnd* parent) {
   CRect self;
   window->GetWindowRect(&self);

@@ -7,6 +7,7 @@
 
 #include "framework/CRect.h"
 #include "framework/CWnd.h"
+#include "controls/KCTRLPDialog.h"  // KeepMinimumWindowSize
 
 // The placeholder's rectangle in the dialog's client coordinates; empty when
 // the dialog has no such control.
@@ -29,10 +30,6 @@ bool CreateInPlaceOf(CWnd* dialog, UINT id, CWnd& control, Make make) {
   return true;
 }
 
-// A proposed window rectangle kept at least as large as initial: the edge
-// being dragged gives way (right or bottom when those are dragged, else left
-// or top).
-void KeepMinimumWindowSize(UINT edge, RECT* rect, const RECT& initial);
 // The child's rectangle in its parent's client coordinates.
 CRect ChildRect(HWND child);
 // Centres the window on its parent's window, or on the work area of the

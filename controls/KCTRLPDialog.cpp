@@ -142,13 +142,10 @@ BOOL CKCTRLPDialog::OnEraseBkgnd(CDC* dc) {
   return painted ? TRUE : CDialog::OnEraseBkgnd(dc);
 }
 
-void CKCTRLPDialog::OnSizing(UINT edge, RECT* rect) {
-  if (!m_minimumSizeOn || !rect) {
-    CDialog::OnSizing(edge, rect);
-    return;
-  }
-  int minWidth = m_initialRect.right - m_initialRect.left;
-  int minHeight = m_initialRect.bottom - m_initialRect.top;
+void KeepMinimumWindowSize(UINT edge, RECT* rect, const RECT& initial) {
+  if (!rect) return;
+  const int minWidth = initial.right - initial.left;
+  const int minHeight = initial.bottom - initial.top;
   if (rect->right - rect->left < minWidth) {
     if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT)
       rect->right = rect->left + minWidth;
@@ -161,6 +158,14 @@ void CKCTRLPDialog::OnSizing(UINT edge, RECT* rect) {
     else
       rect->top = rect->bottom - minHeight;
   }
+}
+
+void CKCTRLPDialog::OnSizing(UINT edge, RECT* rect) {
+  if (!m_minimumSizeOn || !rect) {
+    CDialog::OnSizing(edge, rect);
+    return;
+  }
+  KeepMinimumWindowSize(edge, rect, m_initialRect);
 }
 
 void CKCTRLPDialog::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {

@@ -10,6 +10,11 @@
 #include "framework/CDialog.h"
 #include "framework/CMenu.h"
 
+// A proposed window rectangle kept at least as large as initial: the edge
+// being dragged gives way (right or bottom when those are dragged, else left
+// or top).
+void KeepMinimumWindowSize(UINT edge, RECT* rect, const RECT& initial);
+
 class CKCTRLPDialog : public CDialog {
 public:
   // For dialogs built at run time from a template in memory.

@@ -92,6 +92,11 @@ bool NeedsFill(const Dataset& ds, uint32_t tag, Element* element) {
   return !element->IsEmpty() && !element->HasValue();
 }
 
+bool HasValue(const Dataset& ds, uint32_t tag) {
+  Element element = ds.GetElement(tag);
+  return !element.IsEmpty() && element.HasValue();
+}
+
 void FillText(const Dataset& ds, uint32_t tag, const char* text) {
   Element e;
   if (NeedsFill(ds, tag, &e)) e.SetStringAt(0, Kx::String(text));
@@ -305,7 +310,9 @@ void FillMissingImageAttributes(const Dataset& ds) {
   }
   Kx::Dicom::Image image = ds.GetImage();
   if (!image.IsEmpty() && IsGrayPixelFormat(image.GetFormat())) {
-    uint32_t bits = GetImageBitsStored(image);
+    // Counting the bits decodes the frame: only for a window still to fill.
+    const bool windowSet = HasValue(ds, Tag::WindowCenter) && HasValue(ds, Tag::WindowWidth);
+    const uint32_t bits = windowSet ? 0 : GetImageBitsStored(image);
     if (bits != 0) {
       Element center, width;
       if (NeedsFill(ds, Tag::WindowCenter, &center)) center.SetInt64(0, int64_t{1} << (bits - 1));

@@ -61,8 +61,24 @@ bool WritePixelValueRange(const Dataset& dataset, uint32_t bits) {
   return true;
 }
 
-void WriteRangeAndWindow(const Dataset& dataset, bool resetWindow) {
-  const uint32_t bits = GrayBitsStored(dataset);
+// Syntaxes under which the stored frame reads back as the bitmap given.
+bool KeepsEveryValue(const char* syntax) {
+  for (const char* exact : {kExplicitLittle, "1.2.840.10008.1.2", "1.2.840.10008.1.2.1.99", "1.2.840.10008.1.2.5",
+                            "1.2.840.10008.1.2.4.57", "1.2.840.10008.1.2.4.70"})
+    if (std::strcmp(syntax, exact) == 0) return true;
+  return false;
+}
+
+// The bitmap was stored as frame 0 under syntax: when that keeps every value
+// the bits are counted from it, not from a decode of what was just encoded.
+uint32_t GrayBitsStoredAfterStore(const Dataset& dataset, const Bitmap& stored, const char* syntax) {
+  if (!KeepsEveryValue(CanonicalTransferSyntax(syntax))) return GrayBitsStored(dataset);
+  Image image = dataset.GetImage();
+  if (image.IsEmpty() || !IsGrayPixelFormat(image.GetFormat())) return 0;
+  return GetImageBitsStored(image, stored);
+}
+
+void WriteRangeAndWindow(const Dataset& dataset, uint32_t bits, bool resetWindow) {
   WritePixelValueRange(dataset, bits);
   if (resetWindow) WriteFullRangeWindow(dataset, bits);
 }
@@ -338,7 +354,7 @@ Image CreateDatasetImage(const Dataset& dataset, const Kx::String& syntax, uint3
 
 bool SetDatasetPixels(const Dataset& dataset, const Bitmap& bitmap, const char* syntax, bool resetWindow) {
   if (!StoreBitmap(dataset, bitmap, syntax)) return false;
-  WriteRangeAndWindow(dataset, resetWindow);
+  WriteRangeAndWindow(dataset, GrayBitsStoredAfterStore(dataset, bitmap, syntax), resetWindow);
   return true;
 }
 
@@ -355,7 +371,7 @@ bool SetDatasetPixelsFromImage16(const Dataset& dataset, const CKIPImage16Bit* i
   Bitmap bitmap = CreateKxBitmapFromImage16(*image);
   if (!StoreBitmap(dataset, bitmap, syntax)) return false;
   KeepSignificantBits(dataset, image->GetSignificantBits());
-  WriteRangeAndWindow(dataset, resetWindow);
+  WriteRangeAndWindow(dataset, GrayBitsStoredAfterStore(dataset, bitmap, syntax), resetWindow);
   return true;
 }
 

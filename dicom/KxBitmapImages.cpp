@@ -31,15 +31,17 @@ bool IsIdentityRamp(const RGBQUAD* palette, UINT count) {
   return true;
 }
 
-}  // namespace
-
-uint32_t GetImageBitsStored(const Kx::Dicom::Image& image) {
-  if (image.IsEmpty()) return 0;
-  uint32_t format = image.GetFormat();
+// The bits a format fixes; 0 when they are counted from the values.
+uint32_t BitsOfFormat(uint32_t format) {
   if (format == kGray8) return 8;
   if (format == 0x11120 || format == 0x11140) return 16;
   if (((format >> 16) & 0xF) == 3) return PixelFormatBitsPerPixel(format);
-  Kx::Bitmap frame = image.GetFrame(0);
+  return 0;
+}
+
+// The bits the highest value of a grey 16-bit frame needs; 16 when the frame
+// cannot be read or holds only zeros.
+uint32_t BitsOfGrayValues(const Kx::Bitmap& frame) {
   if (frame.IsEmpty()) return 16;
   const auto* samples = static_cast<const uint16_t*>(frame.GetPixels());
   uint64_t count = uint64_t{frame.GetWidth()} * frame.GetHeight();
@@ -48,6 +50,20 @@ uint32_t GetImageBitsStored(const Kx::Dicom::Image& image) {
   for (uint64_t i = 0; i < count; ++i) all |= samples[i];
   if (all == 0) return 16;
   return 32 - static_cast<uint32_t>(__builtin_clz(all));
+}
+
+}  // namespace
+
+uint32_t GetImageBitsStored(const Kx::Dicom::Image& image) {
+  if (image.IsEmpty()) return 0;
+  const uint32_t bits = BitsOfFormat(image.GetFormat());
+  return bits ? bits : BitsOfGrayValues(image.GetFrame(0));
+}
+
+uint32_t GetImageBitsStored(const Kx::Dicom::Image& image, const Kx::Bitmap& frame0) {
+  if (image.IsEmpty()) return 0;
+  const uint32_t bits = BitsOfFormat(image.GetFormat());
+  return bits ? bits : BitsOfGrayValues(frame0);
 }
 
 Kx::Bitmap CreateKxBitmapFromImage(const CKIPImage* image) {

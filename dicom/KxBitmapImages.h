@@ -11,6 +11,10 @@ class CKIPImageHolder;
 
 // 0 for an empty handle; a grey 16-bit image counts the bits its first frame uses.
 uint32_t GetImageBitsStored(const Kx::Dicom::Image& image);
+// The same count, with frame0 standing for the image's first frame: the
+// bitmap just stored under a syntax that keeps every value, so that the
+// frame need not be decoded again.
+uint32_t GetImageBitsStored(const Kx::Dicom::Image& image, const Kx::Bitmap& frame0);
 // Top-down 0x11008 (grey palette) or 0x133008 bitmap; empty on failure, with
 // "Unable to create bitmap. %s" when the library refuses the bitmap.
 Kx::Bitmap CreateKxBitmapFromImage(const CKIPImage* image);

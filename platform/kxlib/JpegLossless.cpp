@@ -99,35 +99,61 @@ EncodeTable MakeEncodeTable(const HuffmanSpec& spec) {
 
 // ------------------------------------------------------------ encoding
 
+// Bytes gather in a small block of its own and go to the vector a block at
+// a time; four at once where none needs stuffing.
 class BitWriter {
  public:
   explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
+  ~BitWriter() { Flush(); }
+  BitWriter(const BitWriter&) = delete;
+  BitWriter& operator=(const BitWriter&) = delete;
   void Put(uint32_t value, int count) {
     acc_ = (acc_ << count) | value;
     bits_ += count;
-    if (bits_ >= 32) Drain(32);
+    if (bits_ >= 32) DrainWord();
   }
   void Finish() {
     int pad = (8 - bits_ % 8) % 8;
     acc_ = (acc_ << pad) | ((1u << pad) - 1);
     bits_ += pad;
-    while (bits_ >= 8) Drain(8);
+    while (bits_ >= 8) {
+      bits_ -= 8;
+      PutByte(static_cast<uint8_t>(acc_ >> bits_));
+    }
+    Flush();
   }
 
  private:
-  void Drain(int count) {
-    while (count > 0) {
-      bits_ -= 8;
-      count -= 8;
-      auto byte = static_cast<uint8_t>(acc_ >> bits_);
-      out_->push_back(byte);
-      if (byte == 0xFF) out_->push_back(0);
+  static constexpr size_t kBlock = 4096;
+
+  void DrainWord() {
+    bits_ -= 32;
+    const auto word = static_cast<uint32_t>(acc_ >> bits_);
+    if (((~word - 0x01010101u) & word & 0x80808080u) == 0) {  // no 0xFF byte
+      block_[used_] = static_cast<uint8_t>(word >> 24);
+      block_[used_ + 1] = static_cast<uint8_t>(word >> 16);
+      block_[used_ + 2] = static_cast<uint8_t>(word >> 8);
+      block_[used_ + 3] = static_cast<uint8_t>(word);
+      used_ += 4;
+    } else {
+      for (int shift = 24; shift >= 0; shift -= 8) PutByte(static_cast<uint8_t>(word >> shift));
     }
-    acc_ &= (uint64_t{1} << bits_) - 1;
+    if (used_ >= kBlock) Flush();
   }
+  void PutByte(uint8_t byte) {
+    block_[used_++] = byte;
+    if (byte == 0xFF) block_[used_++] = 0;
+  }
+  void Flush() {
+    out_->insert(out_->end(), block_, block_ + used_);
+    used_ = 0;
+  }
+
   std::vector<uint8_t>* out_;
   uint64_t acc_ = 0;
   int bits_ = 0;
+  size_t used_ = 0;
+  uint8_t block_[kBlock + 16];  // a word of stuffed bytes past the block fits
 };
 
 void Marker(std::vector<uint8_t>* out, uint8_t m) { out->insert(out->end(), {0xFF, m}); }
@@ -164,8 +190,10 @@ HRESULT Encode(const T* samples, const FrameInfo& f, std::vector<uint8_t>* out) 
     std::vector<int16_t> diffs(count);
     Differences(samples, f, diffs.data());
     // A difference of 32768 (mod 2^16) reads as -32768 here; both are category 16.
+    uint32_t tally[kSymbols] = {};  // a frame holds fewer than 2^32 samples
+    for (int16_t d : diffs) ++tally[Category(d)];
     uint64_t counts[kSymbols] = {};
-    for (int16_t d : diffs) ++counts[d == -32768 ? 16 : Category(d)];
+    std::copy(std::begin(tally), std::end(tally), std::begin(counts));
     HuffmanSpec spec = BuildSpec(counts);
     EncodeTable table = MakeEncodeTable(spec);
 
@@ -190,16 +218,19 @@ HRESULT Encode(const T* samples, const FrameInfo& f, std::vector<uint8_t>* out) 
     for (uint32_t c = 0; c < f.components; ++c) out->insert(out->end(), {uint8_t(c + 1), 0x00});
     out->insert(out->end(), {1, 0, 0});  // predictor 1, Se 0, Ah 0 Al 0
 
+    // Category 16 carries no extra bits; 0 has none to carry.
+    uint32_t codes[kSymbols];
+    uint8_t lengths[kSymbols], extraBits[kSymbols];
+    for (int c = 0; c < kSymbols; ++c) {
+      extraBits[c] = static_cast<uint8_t>(c == 16 ? 0 : c);
+      codes[c] = uint32_t{table.code[c]} << extraBits[c];
+      lengths[c] = static_cast<uint8_t>(table.size[c] + extraBits[c]);
+    }
     BitWriter w(out);
     for (int16_t d : diffs) {
-      int s = d == -32768 ? 16 : Category(d);
-      uint32_t code = table.code[s];
-      if (s == 0 || s == 16) {
-        w.Put(code, table.size[s]);
-      } else {
-        uint32_t extra = static_cast<uint32_t>(d < 0 ? d - 1 : d) & ((1u << s) - 1);
-        w.Put((code << s) | extra, table.size[s] + s);
-      }
+      const int c = Category(d);
+      const uint32_t extra = static_cast<uint32_t>(d < 0 ? d - 1 : d) & ((1u << extraBits[c]) - 1);
+      w.Put(codes[c] | extra, lengths[c]);
     }
     w.Finish();
     Marker(out, 0xD9);  // EOI
