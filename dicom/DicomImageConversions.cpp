@@ -156,6 +156,15 @@ void KeepSignificantBits(const Dataset& dataset, uint32_t bits) {
   SetElementInt64(dataset, DicomTag::HighBit, bits - 1, true);
 }
 
+// A grey 16-bit bitmap as frame 0, with the image's own significant bits.
+bool StoreGray16Bitmap(const Dataset& dataset, const Bitmap& bitmap, uint32_t significantBits, const char* syntax,
+                       bool resetWindow) {
+  if (!StoreBitmap(dataset, bitmap, syntax)) return false;
+  KeepSignificantBits(dataset, significantBits);
+  WriteRangeAndWindow(dataset, GrayBitsStoredAfterStore(dataset, bitmap, syntax), resetWindow);
+  return true;
+}
+
 // Runs the effect on every frame, then writes the frames back. Frames that
 // do not render are left as they are. When the effect turns the frames of a
 // multi-frame image, the image is made anew at the new size, since frames of
@@ -368,11 +377,8 @@ bool SetDatasetPixelsFromImage(const Dataset& dataset, const CKIPImage* image, c
 bool SetDatasetPixelsFromImage16(const Dataset& dataset, const CKIPImage16Bit* image, const char* syntax,
                                  bool resetWindow) {
   if (dataset.IsEmpty() || !image || !image->IsValid()) return false;
-  Bitmap bitmap = CreateKxBitmapFromImage16(*image);
-  if (!StoreBitmap(dataset, bitmap, syntax)) return false;
-  KeepSignificantBits(dataset, image->GetSignificantBits());
-  WriteRangeAndWindow(dataset, GrayBitsStoredAfterStore(dataset, bitmap, syntax), resetWindow);
-  return true;
+  return StoreGray16Bitmap(dataset, CreateKxBitmapFromImage16(*image), image->GetSignificantBits(), syntax,
+                           resetWindow);
 }
 
 bool SetDatasetPixelsFromPackedDIB(const Dataset& dataset, HGLOBAL dib, const char* syntax, bool resetWindow) {
@@ -381,38 +387,86 @@ bool SetDatasetPixelsFromPackedDIB(const Dataset& dataset, HGLOBAL dib, const ch
   return SetDatasetPixelsFromImage(dataset, image.get(), syntax, resetWindow);
 }
 
+namespace {
+
+// A locked 16-bit packed DIB whose header and rows were checked against the
+// block's size.
+class Dib16View {
+public:
+  Dib16View(HGLOBAL dib, uint32_t significantBits) : m_dib(dib) {
+    const SIZE_T size = dib ? GlobalSize(dib) : 0;
+    m_header = static_cast<const BITMAPINFOHEADER*>(size ? GlobalLock(dib) : nullptr);
+    if (!m_header) return;
+    const int64_t width = size >= sizeof(BITMAPINFOHEADER) ? m_header->biWidth : 0;
+    const int64_t height = width > 0 ? std::llabs(static_cast<int64_t>(m_header->biHeight)) : 0;
+    const uint64_t headerSize = width > 0 ? m_header->biSize : 0;
+    const uint64_t colours = width > 0 ? m_header->biClrUsed : 0;
+    const uint64_t stride = (static_cast<uint64_t>(width) * 16 + 31) / 32 * 4;
+    const uint64_t offset = headerSize + 4 * colours;
+    if (width < 1 || width > 65535 || height < 1 || height > 65535 || m_header->biBitCount != 16 ||
+        m_header->biCompression != BI_RGB || headerSize < sizeof(BITMAPINFOHEADER) || colours > 65536 ||
+        significantBits < 1 || significantBits > 16 || offset + stride * height > size)
+      return;
+    m_width = static_cast<UINT>(width);
+    m_height = static_cast<UINT>(height);
+    m_stride = static_cast<size_t>(stride);
+    m_rows = reinterpret_cast<const BYTE*>(m_header) + offset;
+  }
+  ~Dib16View() {
+    if (m_header) GlobalUnlock(m_dib);
+  }
+  Dib16View(const Dib16View&) = delete;
+  Dib16View& operator=(const Dib16View&) = delete;
+
+  // False with the last-error text set.
+  bool IsValid() const {
+    if (m_rows) return true;
+    SetLastErrorText(0, "Invalid image parameter specified.");
+    return false;
+  }
+  UINT Width() const { return m_width; }
+  UINT Height() const { return m_height; }
+  UINT XDpi() const { return Dpi(m_header->biXPelsPerMeter); }
+  UINT YDpi() const { return Dpi(m_header->biYPelsPerMeter); }
+  // The rows as they lie in the block.
+  const BYTE* MemoryRow(UINT r) const { return m_rows + r * m_stride; }
+
+private:
+  static UINT Dpi(LONG pelsPerMeter) {
+    return static_cast<UINT>(std::lround(pelsPerMeter > 0 ? pelsPerMeter * 0.0254 : 0));
+  }
+
+  HGLOBAL m_dib;
+  const BITMAPINFOHEADER* m_header = nullptr;
+  const BYTE* m_rows = nullptr;
+  UINT m_width = 0, m_height = 0;
+  size_t m_stride = 0;
+};
+
+// The block's last row is the bitmap's first.
+Bitmap CreateKxBitmapFromDib16(const Dib16View& dib) {
+  const UINT width = dib.Width(), height = dib.Height();
+  Bitmap bitmap(width, height, Kx::PixelFormatGray16, dib.XDpi(), dib.YDpi());
+  auto* pixels = static_cast<uint16_t*>(bitmap.IsEmpty() ? nullptr : bitmap.GetPixels());
+  if (!pixels) {
+    SetLastErrorText(0, "Unable to create bitmap. %s", static_cast<const char*>(GetKxErrorText()));
+    return Bitmap();
+  }
+  for (UINT y = 0; y < height; ++y)
+    std::memcpy(pixels + size_t{y} * width, dib.MemoryRow(height - 1 - y), size_t{width} * sizeof(uint16_t));
+  return bitmap;
+}
+
+}  // namespace
+
 CKIPImage16Bit* ImportPackedDIB16(HGLOBAL dib, uint32_t significantBits) {
-  const SIZE_T size = dib ? GlobalSize(dib) : 0;
-  const auto* header = static_cast<const BITMAPINFOHEADER*>(size ? GlobalLock(dib) : nullptr);
-  if (!header) {
-    SetLastErrorText(0, "Invalid image parameter specified.");
-    return nullptr;
-  }
-  struct Unlock {
-    HGLOBAL handle;
-    ~Unlock() { GlobalUnlock(handle); }
-  } unlock{dib};
-  const int64_t width = size >= sizeof(BITMAPINFOHEADER) ? header->biWidth : 0;
-  const int64_t height = width > 0 ? std::llabs(static_cast<int64_t>(header->biHeight)) : 0;
-  const uint64_t headerSize = width > 0 ? header->biSize : 0;
-  const uint64_t colours = width > 0 ? header->biClrUsed : 0;
-  const uint64_t stride = (static_cast<uint64_t>(width) * 16 + 31) / 32 * 4;
-  const uint64_t offset = headerSize + 4 * colours;
-  if (width < 1 || width > 65535 || height < 1 || height > 65535 || header->biBitCount != 16 ||
-      header->biCompression != BI_RGB || headerSize < sizeof(BITMAPINFOHEADER) || colours > 65536 ||
-      significantBits < 1 || significantBits > 16 || offset + stride * height > size) {
-    SetLastErrorText(0, "Invalid image parameter specified.");
-    return nullptr;
-  }
+  const Dib16View view(dib, significantBits);
+  if (!view.IsValid()) return nullptr;
   auto image = std::make_unique<CKIPImage16Bit>();
-  UINT xdpi = static_cast<UINT>(std::lround(header->biXPelsPerMeter > 0 ? header->biXPelsPerMeter * 0.0254 : 0));
-  UINT ydpi = static_cast<UINT>(std::lround(header->biYPelsPerMeter > 0 ? header->biYPelsPerMeter * 0.0254 : 0));
-  if (!image->Create(static_cast<UINT>(width), static_cast<UINT>(height), static_cast<UINT>(width),
-                     significantBits, xdpi, ydpi))
+  if (!image->Create(view.Width(), view.Height(), view.Width(), significantBits, view.XDpi(), view.YDpi()))
     return nullptr;
-  const auto* rows = reinterpret_cast<const BYTE*>(header) + offset;
-  for (int64_t r = 0; r < height; ++r)
-    std::memcpy(image->GetRow(static_cast<UINT>(r)), rows + r * stride, static_cast<size_t>(width) * 2);
+  for (UINT r = 0; r < view.Height(); ++r)
+    std::memcpy(image->GetRow(r), view.MemoryRow(r), size_t{view.Width()} * 2);
   return image.release();
 }
 
@@ -426,8 +480,15 @@ bool SetDatasetPixelsFromPackedDIB16(const Dataset& dataset, HGLOBAL dib, uint32
     }
   }
   if (bitCount != 16) return SetDatasetPixelsFromPackedDIB(dataset, dib, syntax, resetWindow);
-  std::unique_ptr<CKIPImage16Bit> image(ImportPackedDIB16(dib, significantBits));
-  return image && SetDatasetPixelsFromImage16(dataset, image.get(), syntax, resetWindow);
+  // Straight from the block to the library's bitmap: a 16-bit image between
+  // them would be one more copy of the whole plate.
+  Bitmap bitmap;
+  {
+    const Dib16View view(dib, significantBits);
+    if (!view.IsValid() || dataset.IsEmpty()) return false;
+    bitmap = CreateKxBitmapFromDib16(view);
+  }
+  return StoreGray16Bitmap(dataset, bitmap, significantBits, syntax, resetWindow);
 }
 
 bool InvertDicomImages(const Dataset& dataset) {

@@ -19,22 +19,20 @@ ImagePtr NewGray8(uint32_t width, uint32_t height, uint32_t xdpi, uint32_t ydpi)
   return image;
 }
 
-}  // namespace
-
-CKIPImage* ConvertImage16To8(const CKIPImage16Bit* src, uint32_t mode, uint32_t shift, bool detectBits,
-                             int32_t brightness, int32_t contrast, double gamma, uint32_t, uint32_t,
-                             uint32_t peakPercent, ImageProgressCallback progress) {
-  if (!src || !src->IsValid()) return nullptr;
-  const uint32_t width = src->GetWidth(), height = src->GetHeight();
-  ImagePtr image = NewGray8(width, height, src->GetXResolution(), src->GetYResolution());
+CKIPImage* MapRows16To8(const Raw16Rows& rows, uint32_t xdpi, uint32_t ydpi, uint32_t mode, uint32_t shift,
+                         bool detectBits, int32_t brightness, int32_t contrast, double gamma, uint32_t peakPercent,
+                         ImageProgressCallback progress) {
+  const uint32_t width = rows.width, height = rows.height;
+  ImagePtr image = NewGray8(width, height, xdpi, ydpi);
   if (!image) return nullptr;
   // Large (about 400 KB): on the heap, not the stack of a worker thread.
   std::unique_ptr<CKIP16BitDisplayMap> map(new (std::nothrow) CKIP16BitDisplayMap);
   if (!map) return nullptr;
-  map->Build(src->GetBuffer(), width, height, true, src->GetRowPadding(), mode, src->GetSignificantBits(), shift,
-             detectBits, brightness, contrast, gamma, peakPercent);
+  map->Build(rows.values, width, height, true, rows.rowPadding, mode, rows.significantBits, shift, detectBits,
+             brightness, contrast, gamma, peakPercent);
+  const size_t stride = size_t{width} + rows.rowPadding;
   for (uint32_t r = 0; r < height; ++r) {
-    const uint16_t* values = src->GetRow(r);
+    const uint16_t* values = rows.values + r * stride;
     BYTE* row = image->GetMemoryRow(r);
     for (uint32_t x = 0; x < width; ++x) row[x] = map->MapValue(values[x], true);
     if (progress) progress(static_cast<double>(r) / static_cast<double>(height));
@@ -42,8 +40,25 @@ CKIPImage* ConvertImage16To8(const CKIPImage16Bit* src, uint32_t mode, uint32_t 
   return image.release();
 }
 
+}  // namespace
+
+CKIPImage* ConvertImage16To8(const CKIPImage16Bit* src, uint32_t mode, uint32_t shift, bool detectBits,
+                             int32_t brightness, int32_t contrast, double gamma, uint32_t, uint32_t,
+                             uint32_t peakPercent, ImageProgressCallback progress) {
+  if (!src || !src->IsValid()) return nullptr;
+  const Raw16Rows rows{src->GetBuffer(), src->GetWidth(), src->GetHeight(), src->GetRowPadding(),
+                       src->GetSignificantBits()};
+  return MapRows16To8(rows, src->GetXResolution(), src->GetYResolution(), mode, shift, detectBits, brightness,
+                      contrast, gamma, peakPercent, progress);
+}
+
 CKIPImage* ConvertImage16To8Default(const CKIPImage16Bit* src) {
   return ConvertImage16To8(src, 0, 0, true, 0, 0, 0.0, 0, 0, 0, nullptr);
+}
+
+CKIPImage* ConvertRaw16To8Default(const Raw16Rows& rows, uint32_t xdpi, uint32_t ydpi) {
+  if (!rows.values || rows.width == 0 || rows.height == 0) return nullptr;
+  return MapRows16To8(rows, xdpi, ydpi, 0, 0, true, 0, 0, 0.0, 0, nullptr);
 }
 
 CKIPImage* CreateImageFromRaw8(const uint8_t* buffer, uint32_t width, uint32_t height, bool positive,

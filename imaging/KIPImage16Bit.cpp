@@ -149,8 +149,12 @@ UINT CKIPImage16Bit::GetXPelsPerMeter() const { return DpiToPelsPerMeter(m_xReso
 UINT CKIPImage16Bit::GetYPelsPerMeter() const { return DpiToPelsPerMeter(m_yResolution); }
 
 void CKIPImage16Bit::SetResolutionFromPelsPerMeter(UINT x, UINT y) {
-  m_xResolution = static_cast<UINT>(static_cast<double>(x) / 100.0 * 2.54 + 0.5);
-  m_yResolution = static_cast<UINT>(static_cast<double>(y) / 100.0 * 2.54 + 0.5);
+  m_xResolution = DpiFromPelsPerMeter(x);
+  m_yResolution = DpiFromPelsPerMeter(y);
+}
+
+UINT CKIPImage16Bit::DpiFromPelsPerMeter(UINT pelsPerMeter) {
+  return static_cast<UINT>(static_cast<double>(pelsPerMeter) / 100.0 * 2.54 + 0.5);
 }
 
 HGLOBAL CKIPImage16Bit::CreatePackedDIB(bool reverseRows) const {

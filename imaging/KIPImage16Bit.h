@@ -56,6 +56,8 @@ public:
   }
   virtual void SetResolution(UINT xdpi, UINT ydpi) { m_xResolution = xdpi; m_yResolution = ydpi; }
   virtual void SetResolutionFromPelsPerMeter(UINT x, UINT y);
+  // The dots per inch this image gives a header's pixels per meter.
+  static UINT DpiFromPelsPerMeter(UINT pelsPerMeter);
   virtual void SetSignificantBits(UINT bits) { m_bits = bits; }
 
   // Rows padded to 4 bytes, header width the stride rounded up to even;

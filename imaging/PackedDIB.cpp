@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "imaging/GrayImageMakers.h"
 #include "imaging/KIPImage16Bit.h"
@@ -156,14 +157,19 @@ CKIPImage* Import16(const BYTE* data, SIZE_T size, const Layout& layout) {
     return nullptr;
   }
   if (!HasPixels(layout, size, stride * layout.height * 2)) return nullptr;
-  std::unique_ptr<CKIPImage16Bit> image16(new (std::nothrow) CKIPImage16Bit);
-  if (!image16 || !image16->Create(layout.width, layout.height, static_cast<UINT>(stride), 16, 0, 0)) {
-    SetOutOfMemory();
-    return nullptr;
+  // Mapped from the block itself: a 16-bit image of the plate first would be
+  // one more copy of it.
+  const size_t samples = static_cast<size_t>(stride * layout.height);
+  std::vector<uint16_t> aligned;
+  const auto* values = reinterpret_cast<const uint16_t*>(data + layout.pixelOffset);
+  if (layout.pixelOffset % alignof(uint16_t) != 0) {  // an odd header size
+    aligned.resize(samples);
+    std::memcpy(aligned.data(), data + layout.pixelOffset, samples * 2);
+    values = aligned.data();
   }
-  image16->SetResolutionFromPelsPerMeter(ResolutionOf(data, 24), ResolutionOf(data, 28));
-  std::memcpy(image16->GetBuffer(), data + layout.pixelOffset, static_cast<size_t>(stride * layout.height * 2));
-  CKIPImage* image = ConvertImage16To8Default(image16.get());
+  const Raw16Rows rows{values, layout.width, layout.height, static_cast<uint32_t>(stride - layout.width), 16};
+  CKIPImage* image = ConvertRaw16To8Default(rows, CKIPImage16Bit::DpiFromPelsPerMeter(ResolutionOf(data, 24)),
+                                            CKIPImage16Bit::DpiFromPelsPerMeter(ResolutionOf(data, 28)));
   if (!image) SetOutOfMemory();
   return image;
 }

@@ -304,12 +304,19 @@ HRESULT DicomImage::SetFrame(uint32_t index, IBitmap* bitmap) {
     return Fail(E_INVALIDARG, "A frame of %u x %u does not fit an image of %u x %u.", width, height,
                 g_.width, g_.height);
   try {
-    ComPtr<Bitmap> source;
-    if (HRESULT hr = ConvertBitmap(bitmap, g_.format, &source); FAILED(hr)) return hr;
+    // A bitmap already in the image's format is read where it lies.
+    ComPtr<Bitmap> converted;
+    const uint8_t* data = nullptr;
+    if (bitmap->GetFormat() == g_.format) {
+      data = static_cast<const uint8_t*>(bitmap->GetPixels());
+      if (!data) return Fail(E_POINTER);
+    } else {
+      if (HRESULT hr = ConvertBitmap(bitmap, g_.format, &converted); FAILED(hr)) return hr;
+      data = converted->Pixels().data();
+    }
     if (resize)
       if (HRESULT hr = Resize(width, height); FAILED(hr)) return hr;
     const size_t samples = size_t{width} * height * g_.samples;
-    const uint8_t* data = source->Pixels().data();
     uint32_t bits = 8;
     if (g_.bitsAllocated == 16) {
       int significant = SignificantBits(reinterpret_cast<const uint16_t*>(data), samples);
