@@ -148,6 +148,7 @@ protected:
                     auto* dialog = DialogOf<CMultiShotDefinitionDlg>(window);
                     ASSERT_NE(dialog, nullptr);
                     Settle(window);
+                    EXPECT_TRUE(IsZoomed(window)) << "shown maximised";
                     MultiShotWindow shotWindow(window, *dialog);
                     drive(shotWindow, window);
                   });
@@ -167,7 +168,6 @@ TEST_F(MultiShot, AnEmptyListShowsThePlaceholderAndOkWarnsAndStays) {
   Prompts prompts;
   prompts.AnswerNextBox(IDOK);
   const INT_PTR result = Run(shots, [&](MultiShotWindow& w, HWND window) {
-    EXPECT_TRUE(IsZoomed(window)) << "shown maximised";
     EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
     ASSERT_EQ(w.Rows(), 1);
     EXPECT_EQ(Cell(w.List(), 0, 0), kPlaceholder);
