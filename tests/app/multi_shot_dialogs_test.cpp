@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SelectionDialogFixture.h"
+#include "app/CaptureParameters.h"
 #include "app/MultiShotDefinitionDlg.h"
 #include "app/ShotDlg.h"
 #include "dental/KSPToothProgression.h"
@@ -453,6 +454,70 @@ TEST_F(MultiShot, MovingStopsAtBothEndsAndKeepsTheShotSelected) {
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(Masks(shots), (std::vector<std::uint64_t>{Tooth(1), Tooth(2), Tooth(3)})) << "Cancel keeps the shots";
   for (int i = 0; i < shots.m_entries.GetSize(); ++i) EXPECT_EQ(shots.m_entries[i].flags, 0u);
+}
+
+// The shot dialog alone -------------------------------------------------------
+
+class ShotDialog : public MultiShot {
+protected:
+  void TearDown() override {
+    std::memset(CaptureParametersExCopy.speciesCode, 0, sizeof CaptureParametersExCopy.speciesCode);
+    MultiShot::TearDown();
+  }
+};
+
+TEST_F(ShotDialog, OnlyAShotForGivenTeethNeedsTeethAndTheChartTakesThePatientsSpecies) {
+  struct Case {
+    const char* state;
+    std::uint32_t captureType;
+    std::uint32_t orientation;
+    const char* species;
+    bool accepted;
+    std::uint32_t chartType;
+  };
+  const Case cases[] = {
+      {"given_teeth", CaptureForGivenTeeth, 2, "", false, TeethChartHuman},
+      {"prompt_for_teeth", CapturePromptForTeeth, 9, "", true, TeethChartHuman},
+      {"canine", CapturePromptForTeeth, 1, "L-80700", true, TeethChartCanine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    std::strncpy(CaptureParametersExCopy.speciesCode, c.species, sizeof CaptureParametersExCopy.speciesCode - 1);
+    Prompts prompts;
+    if (!c.accepted) prompts.AnswerNextBox(IDOK);
+    CShotDlg dialog;
+    std::memset(&dialog.m_shot, 0, sizeof dialog.m_shot);
+    dialog.m_shot.captureType = c.captureType;
+    dialog.m_shot.sensorOrientation = c.orientation;
+    dialog.m_shot.flags = EntryFlagAlwaysPrompt;
+    dialog.m_nShotIndex = 6;
+    INT_PTR result = 0;
+    RunWhileModal([&] { result = dialog.DoModal(); },
+                  [&](HWND window) {
+                    Settle(window);
+                    EXPECT_EQ(LabelText(dialog.m_title), "Shot #7");
+                    EXPECT_EQ(Selection(window, IDC_SHOT_ORIENTATION), c.orientation <= 4 ? int(c.orientation) : -1);
+                    SaveScreen(window, c.state);
+                    Click(window, IDOK);
+                    if (c.accepted) return;
+                    EXPECT_TRUE(prompts.WaitForBoxes(1));
+                    Settle(window);
+                    EXPECT_TRUE(IsWindowVisible(window));
+                    Click(window, IDCANCEL);
+                  });
+    EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+    if (!c.accepted) {
+      ASSERT_EQ(prompts.Boxes().size(), 1u);
+      EXPECT_EQ(std::string(prompts.Boxes()[0].text),
+                "If you select to capture images for specific teeth, you must select at least one adult or deciduous "
+                "tooth.");
+      continue;
+    }
+    EXPECT_EQ(dialog.m_shot.sensorOrientation, c.orientation) << "an orientation the list lacks stays";
+    EXPECT_EQ(dialog.m_shot.flags, 0u);
+    EXPECT_EQ(dialog.m_shot.teeth.chartType, c.chartType);
+    EXPECT_EQ(dialog.m_shot.cbSize, 0u);
+  }
 }
 
 // Tooth chart options ---------------------------------------------------------
