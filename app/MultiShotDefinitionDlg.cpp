@@ -234,8 +234,8 @@ void CMultiShotDefinitionDlg::ShowChartDentition() {
   m_chart.Invalidate(FALSE);
 }
 
-int CMultiShotDefinitionDlg::SelectedShot() const {
-  const DWORD_PTR data = GetSelectedListItemData(const_cast<CListCtrl*>(&m_shotList), kPlaceholderData);
+int CMultiShotDefinitionDlg::SelectedShot() {
+  const DWORD_PTR data = GetSelectedListItemData(&m_shotList, kPlaceholderData);
   if (data == kPlaceholderData || data >= static_cast<DWORD_PTR>(m_shots.m_entries.GetSize())) return -1;
   return static_cast<int>(data);
 }

@@ -62,7 +62,7 @@ private:
   void RefreshShots(bool select, int index);
   void ShowChartDentition();
   // The index of the selected shot, or -1 (also for the placeholder).
-  int SelectedShot() const;
+  int SelectedShot();
   void UpdateButtonsAndHighlight();
   void AddShot();
   void EditSelectedShot();
