@@ -207,10 +207,10 @@ void CKIPThumbnailCtrl::UpdateLayoutIfNeeded() {
 void CKIPThumbnailCtrl::UpdateScrollRange() {
   if (!m_scrollBar) return;
   const int maximum = ExtraLines();
-  // Scroll bars are slow to draw; a range that did not change is left alone.
-  int low = 0, high = 0;
-  ::GetScrollRange(*m_scrollBar, SB_CTL, &low, &high);
-  if (high != maximum) {
+  // Scroll bars are slow to draw, and slow to ask: a range that did not
+  // change is left alone.
+  if (m_scrollMaximum != maximum) {
+    m_scrollMaximum = maximum;
     m_scrollBar->SetScrollRange(0, maximum, FALSE);
     m_scrollBar->Invalidate(FALSE);
   }
@@ -236,7 +236,8 @@ void CKIPThumbnailCtrl::RecalcLayout() {
     const DWORD style = WS_CHILD | (m_vertical ? SBS_VERT | SBS_RIGHTALIGN : SBS_HORZ | SBS_BOTTOMALIGN);
     m_scrollArrows = ESB_ENABLE_BOTH;
     if (m_scrollBar->Create(style, client, this, kScrollBarId)) {
-      m_scrollBar->SetScrollRange(0, ExtraLines(), FALSE);
+      m_scrollMaximum = ExtraLines();
+      m_scrollBar->SetScrollRange(0, m_scrollMaximum, FALSE);
       m_scrollBar->SetScrollPos(0, FALSE);
       UpdateScrollBarArrows(0, ExtraLines());
       m_scrollBar->ShowWindow(SW_SHOWNA);

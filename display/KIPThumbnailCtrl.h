@@ -327,4 +327,5 @@ private:
   std::unique_ptr<CPalette> m_palette;
   std::unique_ptr<CScrollBar> m_scrollBar;
   UINT m_scrollArrows = ESB_ENABLE_BOTH;  // as last set on the bar
+  int m_scrollMaximum = 0;                // as last set on the bar
 };
