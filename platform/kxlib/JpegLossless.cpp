@@ -162,20 +162,18 @@ void Word(std::vector<uint8_t>* out, uint32_t w) {
   out->push_back(static_cast<uint8_t>(w));
 }
 
-// The prediction differences, first-order prediction from the left.
+// The prediction differences of row y, first-order prediction from the left
+// (the first sample of a row from the one above it).
 template <class T>
-void Differences(const T* s, const FrameInfo& f, int16_t* diffs) {
+void RowDifferences(const T* s, const FrameInfo& f, size_t y, int16_t* d) {
   const size_t nc = f.components, row = size_t{f.width} * nc;
   const int initial = 1 << (f.precision - 1);
-  for (size_t y = 0; y < f.height; ++y) {
-    const T* line = s + y * row;
-    int16_t* d = diffs + y * row;
-    for (size_t c = 0; c < nc; ++c) {
-      int predicted = y == 0 ? initial : (line - row)[c];
-      d[c] = static_cast<int16_t>(static_cast<uint16_t>(line[c] - predicted));
-    }
-    for (size_t i = nc; i < row; ++i) d[i] = static_cast<int16_t>(static_cast<uint16_t>(line[i] - line[i - nc]));
+  const T* line = s + y * row;
+  for (size_t c = 0; c < nc; ++c) {
+    int predicted = y == 0 ? initial : (line - row)[c];
+    d[c] = static_cast<int16_t>(static_cast<uint16_t>(line[c] - predicted));
   }
+  for (size_t i = nc; i < row; ++i) d[i] = static_cast<int16_t>(static_cast<uint16_t>(line[i] - line[i - nc]));
 }
 
 template <class T>
@@ -187,11 +185,16 @@ HRESULT Encode(const T* samples, const FrameInfo& f, std::vector<uint8_t>* out) 
                 f.width, f.height, f.components, f.precision);
   const size_t count = size_t{f.width} * f.height * f.components;
   try {
-    std::vector<int16_t> diffs(count);
-    Differences(samples, f, diffs.data());
+    // The differences are made again for the second pass, a row at a time:
+    // cheaper than keeping a frame of them.
+    const size_t rowLength = size_t{f.width} * f.components;
+    std::vector<int16_t> diffs(rowLength);
     // A difference of 32768 (mod 2^16) reads as -32768 here; both are category 16.
     uint32_t tally[kSymbols] = {};  // a frame holds fewer than 2^32 samples
-    for (int16_t d : diffs) ++tally[Category(d)];
+    for (size_t y = 0; y < f.height; ++y) {
+      RowDifferences(samples, f, y, diffs.data());
+      for (int16_t d : diffs) ++tally[Category(d)];
+    }
     uint64_t counts[kSymbols] = {};
     std::copy(std::begin(tally), std::end(tally), std::begin(counts));
     HuffmanSpec spec = BuildSpec(counts);
@@ -227,10 +230,13 @@ HRESULT Encode(const T* samples, const FrameInfo& f, std::vector<uint8_t>* out) 
       lengths[c] = static_cast<uint8_t>(table.size[c] + extraBits[c]);
     }
     BitWriter w(out);
-    for (int16_t d : diffs) {
-      const int c = Category(d);
-      const uint32_t extra = static_cast<uint32_t>(d < 0 ? d - 1 : d) & ((1u << extraBits[c]) - 1);
-      w.Put(codes[c] | extra, lengths[c]);
+    for (size_t y = 0; y < f.height; ++y) {
+      RowDifferences(samples, f, y, diffs.data());
+      for (int16_t d : diffs) {
+        const int c = Category(d);
+        const uint32_t extra = static_cast<uint32_t>(d < 0 ? d - 1 : d) & ((1u << extraBits[c]) - 1);
+        w.Put(codes[c] | extra, lengths[c]);
+      }
     }
     w.Finish();
     Marker(out, 0xD9);  // EOI
