@@ -363,8 +363,8 @@ void CKIP16BitDisplayMap::SegmentMode(const Source& source, uint32_t mode) {
 
 void CKIP16BitDisplayMap::CoarsePath(const Source& source, uint32_t mode, bool positive, uint32_t peakPercent) {
   for (uint32_t i = 0; i < m_count; ++i) m_table[i] = static_cast<uint8_t>(i >> m_coarseShift);
+  if (mode == 0) return;  // the plain mapping reads no counts
   FillHistogram(source, true);
-  if (mode == 0) return;
   uint8_t* levels = m_scratch;
   bool written = false;
   switch (mode) {
