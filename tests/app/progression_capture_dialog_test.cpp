@@ -348,6 +348,33 @@ TEST_F(ProgressionCaptureDialog, StopEndsTheSequenceWithoutAnImageOrAWarning) {
   });
 }
 
+TEST_F(ProgressionCaptureDialog, AFailedExposureIsReportedOnceWithItsTextAndTheSequenceStops) {
+  // The image file comes back cut short: the download fails.
+  SetEnvironmentVariableA(dsd::kScriptVariable, "plate=50;width=64;height=48;filebytes=100");
+  CProgressionCaptureDlg dialog;
+  dialog.m_strProgressionFile = Progression({TeethEntry(kIncisor, 0), TeethEntry(kCanine, 0)}).c_str();
+  Run(dialog, [&](HWND window) {
+    Settle(window);
+    Prompts prompts;
+    prompts.AnswerNextBox(IDOK);
+    ClickCommand(window, dialog, IDC_PROGRESSION_START);
+    ASSERT_TRUE(prompts.WaitForBoxes(1));
+    EXPECT_EQ(prompts.Boxes()[0].caption, "Unable to capture image");
+    EXPECT_FALSE(prompts.Boxes()[0].text.IsEmpty()) << "the bridge's own text";
+    ASSERT_TRUE(WaitUntil([&] { return Idle(window, dialog); }, "the end of the exposure"));
+    Settle(window);
+    RunOnWindowThread(window, [&] {
+      EXPECT_EQ(dialog.m_strip.CountEntriesWithImages(), 0);
+      EXPECT_EQ(dialog.m_strip.GetCurrentEntryIndex(), 0);
+    });
+    EXPECT_TRUE(CommandEnabled(window, dialog, IDC_PROGRESSION_START));
+    prompts.AnswerNextBox(IDYES);
+    ClickCommand(window, dialog, IDC_PROGRESSION_DONE);
+    ASSERT_TRUE(prompts.WaitForBoxes(2));
+  });
+  EXPECT_EQ(CapturedImageList.GetCount(), 0);
+}
+
 TEST_F(ProgressionCaptureDialog, ResizingPutsTheChartAboveTheStripAtAFifthOfTheHeight) {
   CProgressionCaptureDlg dialog;
   dialog.m_strProgressionFile = Progression({TeethEntry(kIncisor, 0)}).c_str();
