@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "dsd/DsdIds.h"
 #include "imaging/KIPImage.h"
 #include "imaging/PackedDIB.h"
+#include "resources/MultiShotResources.h"
 #include "resources/ProgressionCaptureResources.h"
 #include "scanner/CaptureTiming.h"
 #include "scanner/CaptureWorkflowHooks.h"
@@ -43,6 +45,7 @@ using namespace uikit;
 constexpr std::uint64_t kIncisor = 0x100, kCanine = 0x40, kMolar = 0x2;
 
 Match ProgressionWindow() { return Match::Dialog().Title("Progression Capture"); }
+Match ShotsWindow() { return Match::Dialog().Title("Multiple Shot Definition"); }
 
 // What the drive thread reads of the dialog, read on the dialog's thread.
 template <class Result>
@@ -639,9 +642,61 @@ TEST_F(ProgressionCaptureDialog, ADialogThatCannotStartEndsAtOnceWithItsReason) 
   _KSPToothProgressionEntry shots = TeethEntry(0, 0);
   shots.captureType = CapturePromptForShots;
   endedAtStart = false;
-  EXPECT_EQ(RunProgressionCaptureDialog(nullptr, Progression({shots}).c_str(), &endedAtStart), IDCANCEL);
+  const std::string file = Progression({shots});
+  INT_PTR declined = 0;
+  RunWhileModal([&] { declined = RunProgressionCaptureDialog(nullptr, file.c_str(), &endedAtStart); },
+                [&](HWND window) {
+                  Settle(window);
+                  Click(window, IDCANCEL);
+                },
+                ShotsWindow());
+  EXPECT_EQ(declined, IDCANCEL);
   EXPECT_TRUE(endedAtStart);
   EXPECT_EQ(GetLastErrorText(), "The user cancelled the operation");
+  EXPECT_EQ(Find(ProgressionWindow()), nullptr);
+}
+
+TEST_F(ProgressionCaptureDialog, ShotsDefinedAtTheStartAreCapturedAfterTheGivenEntries) {
+  // The prompt stands anywhere in the progression; the shots follow the
+  // entries that remain, in the order they were defined.
+  _KSPToothProgressionEntry prompt = TeethEntry(0, 0);
+  prompt.captureType = CapturePromptForShots;
+  CProgressionCaptureDlg dialog;
+  dialog.m_strProgressionFile = Progression({prompt, TeethEntry(kIncisor, 0)}).c_str();
+  constexpr std::uint64_t kShotTooth = std::uint64_t{1} << 5;
+  INT_PTR result = 0;
+  RunWhileModal([&] { result = dialog.DoModal(); },
+                [&](HWND shotsWindow) {
+                  Settle(shotsWindow);
+                  HWND chart = GetDlgItem(shotsWindow, IDC_SHOT_CHART);
+                  std::optional<POINT> tooth;
+                  ASSERT_TRUE(RunOnWindowThread(chart, [&] {
+                    auto* control =
+                        dynamic_cast<CKCTRLPToothSelectionControl*>(CWnd::FromHandlePermanent(chart));
+                    if (control) tooth = ToothPoint(*control, 5);
+                  }));
+                  ASSERT_TRUE(tooth);
+                  ClickAt(chart, *tooth);
+                  Settle(shotsWindow);
+                  SaveScreen(shotsWindow, "shots");
+                  Click(shotsWindow, IDOK);
+                  HWND window = WaitFor(ProgressionWindow());
+                  ASSERT_NE(window, nullptr);
+                  Settle(window);
+                  EXPECT_EQ(On<int>(window, [&] { return dialog.m_progression.m_entries.GetSize(); }), 2);
+                  ClickCommand(window, dialog, IDC_PROGRESSION_START);
+                  ASSERT_TRUE(WaitUntil([&] { return ImagesInStrip(window, dialog) == 2 && Idle(window, dialog); },
+                                        "the entry and the shot captured"));
+                  Settle(window);
+                  SaveScreen(window, "shots_captured");
+                  Prompts prompts;
+                  ClickCommand(window, dialog, IDC_PROGRESSION_DONE);
+                },
+                ShotsWindow());
+  EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(CapturedImageList.GetCount(), 2);
+  EXPECT_EQ(PermanentTeethOf(0), kIncisor);
+  EXPECT_EQ(PermanentTeethOf(1), kShotTooth);
 }
 
 }  // namespace
