@@ -1,6 +1,7 @@
 #include "app/CaptureDialogs.h"
 
 #include "app/CaptureParameters.h"
+#include "app/ProgressionCaptureDlg.h"
 #include "app/SelectProgressionDlg.h"
 #include "app/SelectTeethDlg.h"
 #include "app/SingleOrProgressionDlg.h"
@@ -46,8 +47,11 @@ INT_PTR RunSelectProgressionDialog(CWnd* parent, CString* progressionFile) {
   return result;
 }
 
-INT_PTR RunProgressionCaptureDialog(CWnd*, const char*, bool* endedAtStart) {
-  if (endedAtStart) *endedAtStart = true;
-  AssignLastErrorText(Translate("Progression capture is not available yet."));
-  return -1;
+INT_PTR RunProgressionCaptureDialog(CWnd* parent, const char* progressionFile, bool* endedAtStart) {
+  CProgressionCaptureDlg dialog(parent);
+  dialog.m_strProgressionFile = progressionFile ? progressionFile : "";
+  const INT_PTR result = dialog.DoModal();
+  if (result == -1) AssignLastErrorText(Translate("An internal error occurred."));
+  if (endedAtStart) *endedAtStart = dialog.m_endedAtStart;
+  return result;
 }

@@ -5,6 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/CaptureParameters.h"
 #include "app/CaptureTargetText.h"
+#include "app/CaptureThreadContext.h"
 #include "scanner/CaptureInterfaceDlgEX.h"
 #include "scanner/CaptureWorkflowHooks.h"
 #include "support/MessageBoxes.h"
@@ -34,6 +35,8 @@ CString DescribeTargetForScanner(uint64_t permanentMask, uint64_t deciduousMask)
 }
 
 CString CurrentCaptureModality() { return CaptureParametersCopy.modality; }
+
+bool ProgressionIsOpen() { return ProgressionActiveNotifier::IsActive() != 0; }
 
 }  // namespace
 
@@ -82,6 +85,7 @@ void InstallCaptureWorkflowHooks() {
     CaptureWorkflowHooks h;
     h.describeTarget = &DescribeTargetForScanner;
     h.captureModality = &CurrentCaptureModality;
+    h.isProgressionActive = &ProgressionIsOpen;
     h.loadWindowRect = &LoadWindowRect;
     h.storeWindowRect = &StoreWindowRect;
     return h;

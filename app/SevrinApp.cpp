@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/CaptureInterface.h"
+#include "app/CaptureThreadContext.h"
 #include "dental/BodyChartDefinitionSet.h"
 #include "dental/TeethDefinitionSet.h"
 #include "filters/FilterList.h"
@@ -57,6 +58,8 @@ BOOL CSevrinApp::InitInstance() {
   ActiveFilterList.LoadFromFile(GetFilterListFilePath());
   SetCapturePreferencesSource(&ReadCapturePreferences);
   InstallCaptureWorkflowHooks();
+  // A scanner shared with other programs is let go when a progression ends.
+  ProgressionActiveNotifier::SetLeaveHook(&ReleaseSharedDeviceHook, 0);
   return CWinApp::InitInstance();
 }
 
