@@ -252,15 +252,23 @@ TEST_F(CaptureThroughHost, AScannerFailureIsAnErrorWithItsText) {
   EXPECT_EQ(QVDLLGetNumberOfCapturedImages(), 0);
 }
 
-TEST_F(CaptureThroughHost, AProgressionEndsWithItsNotYetText) {
+TEST_F(CaptureThroughHost, AHostProgressionFileOpensTheProgressionAtOnce) {
   // A host progression file that exists, and the user's choice of a progression.
   const std::string file = folder.Path() + "\\Host.Progression";
   FILE* f = std::fopen(file.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   request.progressionFile = file;
-  EXPECT_EQ(Capture(), 1u);
-  EXPECT_EQ(ErrorText(), "Progression capture is not available yet.");
+  UINT opened = 99;
+  RunWhileModal([&] { opened = Capture(); }, [&](HWND progression) {
+    // A file that does not read gives a progression without entries.
+    Prompts prompts;
+    prompts.AnswerNextBox(IDYES);
+    PostMessageA(progression, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(prompts.WaitForBoxes(1));
+    EXPECT_EQ(prompts.Boxes()[0].caption, "No Images Have Been Acquired");
+  }, Match::Dialog().Title("Progression Capture"));
+  EXPECT_EQ(opened, 2u);
   request.progressionFile = file + ".missing";
   TheAppSettings.ioCaptureMotif = -1;
   UINT result = 99;

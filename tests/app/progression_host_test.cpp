@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,14 +18,22 @@
 #include "app/CapturedImageList.h"
 #include "app/ConfigurationTEETHDEF.h"
 #include "app/HostSeriesImages.h"
+#include "app/ProgressionCaptureDlg.h"
 #include "common/ScratchFolder.h"
 #include "dental/TeethDefinitionSet.h"
 #include "dicom/CaptureSample.h"
+#include "dicom/CapturedImageDataset.h"
+#include "dicom/CodedEntries.h"
+#include "dicom/KxElementHelpers.h"
 #include "dicom/KxDicomImageWrapper.h"
+#include "host/HostCallbacks.h"
 #include "host/HostCapture.h"
 #include "host/HostImageList.h"
+#include "host/HostSession.h"
 #include "host/HostWindow.h"
+#include "resources/ProgressionCaptureResources.h"
 #include "scanner/CaptureInterfaceDlgEX.h"
+#include "scanner/CaptureWorkflowHooks.h"
 #include "support/Translator.h"
 #include "uikit/UiKit.h"
 
@@ -34,6 +44,10 @@ UINT __stdcall QVDLLCaptureEndoSeriesFrom(void* base, const void* params, const 
 UINT __stdcall QVDLLGetErrorMessage(char* buf, UINT size);
 void __stdcall QVDLLSetMainWindow(HWND window);
 void __stdcall QVDLLPurgeImages();
+int __stdcall QVDLLGetNumberOfCapturedImages();
+void* __stdcall QVDLLGetNextImage(void* result);
+void __stdcall QVDLLSetSafetyCacheCallback(host::ImageCallback callback);
+void __stdcall QVDLLSetSafetyCacheDeleteCallback(host::ImageCallback callback);
 }
 
 namespace {
@@ -51,10 +65,14 @@ host::QvdllExports InProcessExports() {
   api.CaptureImagesInto = &QVDLLCaptureImagesInto;
   api.CaptureEndoSeriesFrom = &QVDLLCaptureEndoSeriesFrom;
   api.GetErrorMessage = &QVDLLGetErrorMessage;
+  api.GetNumberOfCapturedImages = &QVDLLGetNumberOfCapturedImages;
+  api.GetNextImage = reinterpret_cast<host::DatasetHandle*(__stdcall*)(host::DatasetHandle*)>(&QVDLLGetNextImage);
+  api.PurgeImages = &QVDLLPurgeImages;
   return api;
 }
 
 Match TeethDialog() { return Match::Dialog().Title("Select Teeth"); }
+Match ProgressionDialog() { return Match::Dialog().Title("Progression Capture"); }
 
 class HostSeries : public ::testing::Test {
 protected:
@@ -221,20 +239,28 @@ TEST_F(HostSeries, AnEndoSeriesWithoutABaseIsAPlainCapture) {
   EXPECT_EQ(existing, 0);
 }
 
-TEST_F(HostSeries, AnEndoSeriesStartsFromTheBasesTeethInTheScannerWindowThereIs) {
+TEST_F(HostSeries, AnEndoSeriesStartsFromTheBasesTeethWithoutMakingAScannerWindow) {
   DestroyCaptureInterface();
   request.call = host::CaptureExport::EndoSeriesFrom;
   request.modality = "CR";
   request.base = AddHostImage(request.seriesUid, 0x30);
-  const UINT result = Capture();
-  // The dialog that runs the series reports why it could not.
-  EXPECT_EQ(result, 1u);
-  EXPECT_FALSE(ErrorText().empty());
-  EXPECT_EQ(CaptureTarget.forTeeth, 1u);
-  EXPECT_EQ(CaptureTarget.permanentMask, 0x30u);
-  EXPECT_EQ(CaptureTarget.deciduousMask, 0u);
-  EXPECT_STREQ(CaptureParametersCopy.modality, "IO") << "the host's modality is replaced";
-  EXPECT_EQ(CaptureInterfaceWindow.load(), nullptr) << "no scanner window made for it";
+  QVDLLSetSafetyCacheDeleteCallback(&host::RecordSafetyCacheDelete);
+  host::ClearRecordedCalls();
+  UINT result = 99;
+  RunWhileModal([&] { result = Capture(); }, [&](HWND dialog) {
+    Settle(dialog);
+    SaveScreen(dialog, "endo_base_copy");
+    EXPECT_EQ(CaptureTarget.forTeeth, 1u);
+    EXPECT_EQ(CaptureTarget.permanentMask, 0x30u);
+    EXPECT_EQ(CaptureTarget.deciduousMask, 0u);
+    EXPECT_STREQ(CaptureParametersCopy.modality, "IO") << "the host's modality is replaced";
+    EXPECT_EQ(CaptureInterfaceWindow.load(), nullptr) << "no scanner window made for it";
+    // Done with only the copy of the base: nothing to hand over.
+    PostMessageA(dialog, WM_COMMAND, IDC_PROGRESSION_DONE, 0);
+  }, ProgressionDialog());
+  QVDLLSetSafetyCacheDeleteCallback(nullptr);
+  EXPECT_EQ(result, 2u);
+  EXPECT_EQ(host::RecordedCalls(host::CallbackKind::SafetyCacheDelete).size(), 1u) << "the copy leaves the cache";
   ExpectOnlyTheHostHoldsItsImages();
 
   host::HostImage* unread = images.Add(host::DatasetHandle{});
@@ -255,6 +281,315 @@ TEST_F(HostSeries, AnEndoSeriesNeedsExactlyOneBase) {
   EXPECT_EQ(CaptureEndoSeries(), 1u);
   EXPECT_EQ(ErrorText(), kNoSingleBase);
   ReleaseHostSeriesImages();
+  ExpectOnlyTheHostHoldsItsImages();
+}
+
+
+// ---- Whole progressions through the host, with the simulated scanner
+
+// The simulated operator puts in a plate each time the scanner is opened.
+constexpr char kPlates[] = "plate=100;scan=20;width=96;height=72;bits=12";
+
+std::string BinProgression(const char* name) { return host::ProgramFolder() + "\\Bin\\" + name + ".Progression"; }
+
+CProgressionCaptureDlg* DialogOf(HWND window) {
+  return dynamic_cast<CProgressionCaptureDlg*>(CWnd::FromHandlePermanent(window));
+}
+
+// What the dialog holds, read on its own thread.
+struct DialogState {
+  int images = 0;
+  bool running = false;
+  bool stripMode = false;
+  int tilesWithExistingImages = 0;
+};
+
+DialogState ReadDialog(HWND window) {
+  DialogState state;
+  RunOnWindowThread(window, [&] {
+    CProgressionCaptureDlg* dialog = DialogOf(window);
+    if (!dialog) return;
+    state.images = dialog->m_images.GetCount();
+    state.running = dialog->IsCaptureRunning() != FALSE;
+    state.stripMode = dialog->m_toothProgressionMode != 0;
+    for (int i = 0; i < dialog->m_layout.GetTileCount(); ++i) {
+      CArray<CKIPImage*> shown;
+      dialog->m_tracker.GetTileImages(dialog->m_layout.GetTile(i)->GetID(), &shown);
+      for (int k = 0; k < shown.GetSize(); ++k) {
+        if (IsExistingSeriesImage(shown[k])) {
+          ++state.tilesWithExistingImages;
+          break;
+        }
+      }
+    }
+  });
+  return state;
+}
+
+// A click on the command's entry in the dialog's button list.
+void ClickCommand(HWND window, UINT command) {
+  RECT rect = {};
+  RunOnWindowThread(window, [&] {
+    CProgressionCaptureDlg* dialog = DialogOf(window);
+    for (int i = 0; dialog && i < dialog->m_buttonList.GetEntryCount(); ++i) {
+      const KCTRLPGraphicButtonListEntry* entry = dialog->m_buttonList.GetEntry(i);
+      if (entry->id == command && entry->enabled) rect = entry->itemRect;
+    }
+  });
+  ASSERT_FALSE(IsRectEmpty(&rect)) << "command " << command << " is not there to click";
+  ClickAt(GetDlgItem(window, IDC_PROGRESSION_BUTTON_LIST), Centre(rect));
+}
+
+bool WaitForImages(HWND window, int count) {
+  return WaitUntil([&] {
+    const DialogState state = ReadDialog(window);
+    return state.images >= count && !state.running;
+  }, "the dialog's images");
+}
+
+// An entry's teeth as the capture records them: the configured numbering
+// and the patient's chart.
+TeethSet AsCaptured(const TeethSet& entry) {
+  TeethSet teeth = TeethConfiguration.m_teethSet;
+  teeth.chartType = GetPatientTeethSpecies();
+  teeth.permanentMask = entry.permanentMask;
+  teeth.deciduousMask = entry.deciduousMask;
+  return teeth;
+}
+
+// The Patient Orientation a dataset of these teeth carries once its missing
+// attributes are filled.
+CString OrientationAsStored(const TeethSet& teeth) {
+  CKxDicomImageWrapper scratch;
+  scratch.m_dataset = Kx::Dicom::Dataset();
+  scratch.SetElementText(0x00200020, TeethToPatientOrientation(&teeth), false);
+  FillMissingImageAttributes(scratch.m_dataset);
+  return GetElementText(scratch.m_dataset, 0x00200020, true);
+}
+
+class ProgressionThroughHost : public HostSeries {
+protected:
+  static void SetUpTestSuite() {
+    HostSeries::SetUpTestSuite();
+    SetEnvironmentVariableA("SEVRIN_DSD_SCRIPT", kPlates);
+  }
+  static void TearDownTestSuite() {
+    DestroyCaptureInterface();
+    SetEnvironmentVariableA("SEVRIN_DSD_SCRIPT", nullptr);
+  }
+  void SetUp() override {
+    HostSeries::SetUp();
+    TheAppSettings.showPreview = 0;
+    TheAppSettings.saveAsYouGo = 0;
+    TheAppSettings.showLayouts = 0;
+    TheAppSettings.progressionCaptureDlgRect = {};
+    TheAppSettings.captureDepth = 0;
+    request.nextInstanceNumber = 5;
+    request.seriesNumber = 2;
+    request.images = nullptr;
+    request.progressionFile = BinProgression("Bite-Wings");
+    ASSERT_TRUE(progression.LoadFromFile(request.progressionFile.c_str()));
+    QVDLLSetSafetyCacheCallback(&host::RecordSafetyCache);
+    host::ClearRecordedCalls();
+    // A scanner kept open through the progression would wait for plates the
+    // simulated operator puts in only at an open; let go after each exposure.
+    SetCaptureWorkflowHooks(nullptr);
+  }
+  void TearDown() override {
+    InstallCaptureWorkflowHooks();
+    QVDLLSetSafetyCacheCallback(nullptr);
+    HostSeries::TearDown();
+  }
+  int Entries() const { return progression.m_entries.GetSize(); }
+  // The capture with the progression dialog driven as drive says.
+  UINT RunProgression(const std::function<void(HWND)>& drive) {
+    UINT result = 99;
+    RunWhileModal([&] { result = Capture(); }, [&](HWND dialog) {
+      Settle(dialog);
+      drive(dialog);
+    }, ProgressionDialog());
+    return result;
+  }
+  // What the host received, in order, saved for the outside checks when
+  // prefix is given; each dataset is the host's alone.
+  std::vector<Kx::Dicom::Dataset> Drain(const std::string& prefix) {
+    host::HostImageList kept;
+    const host::DrainResult drained =
+        host::DrainCapturedImages(api, prefix.empty() ? "" : "..\\samples", prefix, &kept);
+    EXPECT_TRUE(drained.error.empty()) << drained.error;
+    std::vector<Kx::Dicom::Dataset> datasets;
+    for (int i = 0; i < kept.Count(); ++i) {
+      EXPECT_EQ(host::DatasetReferences(kept.At(i)->handle), 1u) << "the module still holds dataset " << i;
+      datasets.emplace_back(static_cast<Kx::Dicom::IDataset*>(kept.At(i)->handle.dataset));
+    }
+    return datasets;
+  }
+
+  CKSPToothProgression progression;
+};
+
+TEST_F(ProgressionThroughHost, AWholeProgressionGivesOneDatasetPerEntryInOrderInBothModes) {
+  ASSERT_GT(Entries(), 1);
+  for (const UINT layouts : {0u, 1u}) {
+    const std::string mode = layouts ? "layout" : "strip";
+    SCOPED_TRACE(mode);
+    TheAppSettings.showLayouts = layouts;
+    request.instanceUidOrRoot = host::NewHostUid("4");
+    host::ClearRecordedCalls();
+    const UINT result = RunProgression([&](HWND dialog) {
+      EXPECT_EQ(ReadDialog(dialog).stripMode, layouts == 0);
+      SaveScreen(dialog, mode + "_ready");
+      ClickCommand(dialog, IDC_PROGRESSION_START);
+      ASSERT_TRUE(WaitForImages(dialog, Entries()));
+      Settle(dialog);
+      SaveScreen(dialog, mode + "_every_entry");
+      Prompts prompts;  // every entry has its image: nothing to ask
+      ClickCommand(dialog, IDC_PROGRESSION_DONE);
+      EXPECT_TRUE(WaitGone(dialog));
+    });
+    ASSERT_EQ(result, 0u) << ErrorText();
+    EXPECT_EQ(int(host::RecordedCalls(host::CallbackKind::SafetyCache).size()), Entries());
+    const auto datasets = Drain("captured-progression-" + mode);
+    ASSERT_EQ(int(datasets.size()), Entries());
+    std::set<std::string> instances;
+    for (int i = 0; i < Entries(); ++i) {
+      SCOPED_TRACE(i);
+      const Kx::Dicom::Dataset& ds = datasets[i];
+      const TeethSet entry = AsCaptured(progression.m_entries[i].teeth);
+      EXPECT_EQ(GetTeethFromDataset(ds).permanentMask, entry.permanentMask);
+      EXPECT_EQ(GetElementText(ds, 0x00200062), TeethToImageLaterality(&entry));
+      EXPECT_EQ(GetElementText(ds, 0x00200020, true), OrientationAsStored(entry));
+      EXPECT_EQ(GetElementText(ds, 0x0008103E), progression.m_name) << "series description";
+      EXPECT_EQ(GetElementText(ds, 0x00200013), std::to_string(5 + i).c_str()) << "instance number";
+      EXPECT_EQ(GetElementText(ds, 0x0020000E), request.seriesUid.c_str());
+      instances.insert(GetElementText(ds, 0x00080018).GetString());
+    }
+    EXPECT_EQ(int(instances.size()), Entries()) << "distinct SOP Instance UIDs";
+    EXPECT_EQ(GetElementText(datasets[0], 0x00080018), request.instanceUidOrRoot.c_str()) << "the host's for the first";
+  }
+}
+
+TEST_F(ProgressionThroughHost, ARetakenEntryKeepsBothImagesAndMarksTheFirst) {
+  const UINT result = RunProgression([&](HWND dialog) {
+    ClickCommand(dialog, IDC_PROGRESSION_START);
+    ASSERT_TRUE(WaitForImages(dialog, Entries()));
+    // The last entry stays selected when the sequence ends; take it again.
+    ClickCommand(dialog, IDC_PROGRESSION_TAKE);
+    ASSERT_TRUE(WaitForImages(dialog, Entries() + 1));
+    Settle(dialog);
+    SaveScreen(dialog, "retaken");
+    ClickCommand(dialog, IDC_PROGRESSION_DONE);
+    EXPECT_TRUE(WaitGone(dialog));
+  });
+  ASSERT_EQ(result, 0u) << ErrorText();
+  const auto datasets = Drain("captured-progression-retake");
+  ASSERT_EQ(int(datasets.size()), Entries() + 1);
+  int retaken = 0;
+  for (const auto& ds : datasets) retaken += GetElementText(ds, 0x00080008, true).Find("RETAKEN") >= 0;
+  EXPECT_EQ(retaken, 1);
+  const auto& last = progression.m_entries[Entries() - 1].teeth;
+  EXPECT_EQ(GetTeethFromDataset(datasets.back()).permanentMask, last.permanentMask);
+  EXPECT_EQ(GetTeethFromDataset(datasets[Entries() - 1]).permanentMask, last.permanentMask);
+}
+
+TEST_F(ProgressionThroughHost, DoneAndCancelWithAndWithoutImages) {
+  // Done at once: the question, No keeps the dialog, Yes ends it with nothing.
+  UINT result = RunProgression([&](HWND dialog) {
+    Prompts prompts;
+    prompts.AnswerNextBox(IDNO).AnswerNextBox(IDYES);
+    ClickCommand(dialog, IDC_PROGRESSION_DONE);
+    ASSERT_TRUE(prompts.WaitForBoxes(1));
+    EXPECT_EQ(prompts.Boxes()[0].caption, "No Images Have Been Acquired");
+    EXPECT_TRUE(IsWindow(dialog));
+    // Escape, the window's cancel, asks the same.
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(prompts.WaitForBoxes(2));
+    EXPECT_TRUE(WaitGone(dialog));
+  });
+  EXPECT_EQ(result, 2u);
+  EXPECT_EQ(QVDLLGetNumberOfCapturedImages(), 0);
+
+  // Stopped after the first entries: the images taken reach the host.
+  int taken = 0;
+  result = RunProgression([&](HWND dialog) {
+    ClickCommand(dialog, IDC_PROGRESSION_START);
+    ASSERT_TRUE(WaitUntil([&] { return ReadDialog(dialog).images >= 1; }, "a first image"));
+    PostMessageA(dialog, WM_COMMAND, IDC_PROGRESSION_STOP, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !ReadDialog(dialog).running; }, "the stop"));
+    taken = ReadDialog(dialog).images;
+    Settle(dialog);
+    SaveScreen(dialog, "stopped");
+    Prompts prompts;
+    prompts.AnswerNextBox(IDYES);
+    ClickCommand(dialog, IDC_PROGRESSION_DONE);
+    ASSERT_TRUE(prompts.WaitForBoxes(1));
+    EXPECT_EQ(prompts.Boxes()[0].caption, "Not All Entries Have Images");
+    EXPECT_TRUE(WaitGone(dialog));
+  });
+  ASSERT_EQ(result, 0u) << ErrorText();
+  ASSERT_LT(taken, Entries());
+  const auto datasets = Drain("");
+  EXPECT_EQ(int(datasets.size()), taken);
+}
+
+TEST_F(ProgressionThroughHost, ACaptureIntoASeriesShowsItsImagesInTheirTiles) {
+  TheAppSettings.showLayouts = 1;
+  // The host's series holds an image for the first two entries.
+  AddHostImage(request.seriesUid, progression.m_entries[0].teeth.permanentMask);
+  AddHostImage(request.seriesUid, progression.m_entries[1].teeth.permanentMask);
+  AddHostImage(host::NewHostUid("3"), progression.m_entries[2].teeth.permanentMask);
+  request.call = host::CaptureExport::ImagesInto;
+  request.images = &images;
+  const UINT result = RunProgression([&](HWND dialog) {
+    EXPECT_EQ(ReadDialog(dialog).tilesWithExistingImages, 2);
+    SaveScreen(dialog, "into_series");
+    // Start takes the selected tile, the first, then the tiles left without an image.
+    ClickCommand(dialog, IDC_PROGRESSION_START);
+    ASSERT_TRUE(WaitForImages(dialog, Entries() - 1));
+    EXPECT_EQ(ReadDialog(dialog).images, Entries() - 1);
+    Settle(dialog);
+    SaveScreen(dialog, "into_series_every_tile");
+    ClickCommand(dialog, IDC_PROGRESSION_DONE);
+    EXPECT_TRUE(WaitGone(dialog));
+  });
+  ASSERT_EQ(result, 0u) << ErrorText();
+  const auto datasets = Drain("captured-progression-into");
+  ASSERT_EQ(int(datasets.size()), Entries() - 1);
+  const int entryOf[] = {0, 2, 3};
+  for (int i = 0; i < int(datasets.size()) && i < 3; ++i)
+    EXPECT_EQ(GetTeethFromDataset(datasets[i]).permanentMask,
+              progression.m_entries[entryOf[i]].teeth.permanentMask);
+  ExpectOnlyTheHostHoldsItsImages();
+}
+
+TEST_F(ProgressionThroughHost, AnEndoSeriesFromAHostImageBeginsWithItsCopy) {
+  ASSERT_TRUE(CreateCaptureInterface()) << "a scanner window of an earlier capture";
+  request.call = host::CaptureExport::EndoSeriesFrom;
+  request.progressionFile.clear();
+  request.base = AddHostImage(request.seriesUid, 0x8);
+  const std::string baseInstance = GetElementText(
+      Kx::Dicom::Dataset(static_cast<Kx::Dicom::IDataset*>(request.base->handle.dataset)), 0x00080018).GetString();
+  const UINT result = RunProgression([&](HWND dialog) {
+    EXPECT_TRUE(ReadDialog(dialog).stripMode);
+    EXPECT_EQ(ReadDialog(dialog).images, 1) << "the copy of the base";
+    ClickCommand(dialog, IDC_PROGRESSION_START);
+    // A continuous entry goes on until stopped.
+    ASSERT_TRUE(WaitUntil([&] { return ReadDialog(dialog).images >= 3; }, "two exposures"));
+    PostMessageA(dialog, WM_COMMAND, IDC_PROGRESSION_STOP, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !ReadDialog(dialog).running; }, "the stop"));
+    Settle(dialog);
+    SaveScreen(dialog, "endo_series");
+    Prompts prompts;  // continuous entries need no image of their own
+    ClickCommand(dialog, IDC_PROGRESSION_DONE);
+    EXPECT_TRUE(WaitGone(dialog));
+  });
+  ASSERT_EQ(result, 0u) << ErrorText();
+  const auto datasets = Drain("captured-progression-endo");
+  ASSERT_GE(datasets.size(), 3u);
+  CString referenced;
+  EXPECT_TRUE(IsDerivedImage(datasets[0], &referenced));
+  EXPECT_EQ(std::string(referenced.GetString()), baseInstance) << "the copy names its source";
+  for (const auto& ds : datasets) EXPECT_EQ(GetTeethFromDataset(ds).permanentMask, 0x8u);
   ExpectOnlyTheHostHoldsItsImages();
 }
 
