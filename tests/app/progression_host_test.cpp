@@ -401,6 +401,14 @@ protected:
     HostSeries::TearDown();
   }
   int Entries() const { return progression.m_entries.GetSize(); }
+  // Saves what the dialog shows; then Done ends it with nothing to ask.
+  static void SaveAndFinish(HWND dialog, const std::string& screen) {
+    Settle(dialog);
+    SaveScreen(dialog, screen);
+    Prompts prompts;
+    ClickCommand(dialog, IDC_PROGRESSION_DONE);
+    EXPECT_TRUE(WaitGone(dialog));
+  }
   // The capture with the progression dialog driven as drive says.
   UINT RunProgression(const std::function<void(HWND)>& drive) {
     UINT result = 99;
@@ -441,11 +449,7 @@ TEST_F(ProgressionThroughHost, AWholeProgressionGivesOneDatasetPerEntryInOrderIn
       SaveScreen(dialog, mode + "_ready");
       ClickCommand(dialog, IDC_PROGRESSION_START);
       ASSERT_TRUE(WaitForImages(dialog, Entries()));
-      Settle(dialog);
-      SaveScreen(dialog, mode + "_every_entry");
-      Prompts prompts;  // every entry has its image: nothing to ask
-      ClickCommand(dialog, IDC_PROGRESSION_DONE);
-      EXPECT_TRUE(WaitGone(dialog));
+      SaveAndFinish(dialog, mode + "_every_entry");
     });
     ASSERT_EQ(result, 0u) << ErrorText();
     EXPECT_EQ(int(host::RecordedCalls(host::CallbackKind::SafetyCache).size()), Entries());
@@ -476,10 +480,7 @@ TEST_F(ProgressionThroughHost, ARetakenEntryKeepsBothImagesAndMarksTheFirst) {
     // The last entry stays selected when the sequence ends; take it again.
     ClickCommand(dialog, IDC_PROGRESSION_TAKE);
     ASSERT_TRUE(WaitForImages(dialog, Entries() + 1));
-    Settle(dialog);
-    SaveScreen(dialog, "retaken");
-    ClickCommand(dialog, IDC_PROGRESSION_DONE);
-    EXPECT_TRUE(WaitGone(dialog));
+    SaveAndFinish(dialog, "retaken");
   });
   ASSERT_EQ(result, 0u) << ErrorText();
   const auto datasets = Drain("captured-progression-retake");
@@ -547,10 +548,7 @@ TEST_F(ProgressionThroughHost, ACaptureIntoASeriesShowsItsImagesInTheirTiles) {
     ClickCommand(dialog, IDC_PROGRESSION_START);
     ASSERT_TRUE(WaitForImages(dialog, Entries() - 1));
     EXPECT_EQ(ReadDialog(dialog).images, Entries() - 1);
-    Settle(dialog);
-    SaveScreen(dialog, "into_series_every_tile");
-    ClickCommand(dialog, IDC_PROGRESSION_DONE);
-    EXPECT_TRUE(WaitGone(dialog));
+    SaveAndFinish(dialog, "into_series_every_tile");
   });
   ASSERT_EQ(result, 0u) << ErrorText();
   const auto datasets = Drain("captured-progression-into");
@@ -577,11 +575,8 @@ TEST_F(ProgressionThroughHost, AnEndoSeriesFromAHostImageBeginsWithItsCopy) {
     ASSERT_TRUE(WaitUntil([&] { return ReadDialog(dialog).images >= 3; }, "two exposures"));
     PostMessageA(dialog, WM_COMMAND, IDC_PROGRESSION_STOP, 0);
     ASSERT_TRUE(WaitUntil([&] { return !ReadDialog(dialog).running; }, "the stop"));
-    Settle(dialog);
-    SaveScreen(dialog, "endo_series");
-    Prompts prompts;  // continuous entries need no image of their own
-    ClickCommand(dialog, IDC_PROGRESSION_DONE);
-    EXPECT_TRUE(WaitGone(dialog));
+    // Continuous entries need no image of their own: nothing to ask.
+    SaveAndFinish(dialog, "endo_series");
   });
   ASSERT_EQ(result, 0u) << ErrorText();
   const auto datasets = Drain("captured-progression-endo");
