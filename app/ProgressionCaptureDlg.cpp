@@ -572,6 +572,7 @@ void CProgressionCaptureDlg::ApplyImageOperation(int operation) {
     case ImageOperationFlipHorizontally: FlipDicomImagesHorizontally(dataset); break;
     default: return;
   }
+  const UINT idLow = image->GetExtraWord1(), idHigh = image->GetExtraWord2();
   wrapper->ReloadImages(nullptr, true);
   CKIPImage* changed = wrapper->GetImage(0);
   if (!changed) {
@@ -579,12 +580,17 @@ void CProgressionCaptureDlg::ApplyImageOperation(int operation) {
     MessageBoxWarning(Translate("Apply Image Operation"), "%s", GetLastErrorText().GetString());
     return;
   }
-  changed->SetExtraWords(image->GetExtraWord1(), image->GetExtraWord2());
+  changed->SetExtraWords(idLow, idHigh);
+  // The views keep copies: the wrapper replaces its own picture at the next
+  // reload.
+  CKIPImage* shown = changed->Clone(true);
+  if (!shown) return;
+  shown->SetExtraWords(idLow, idHigh);
   if (m_toothProgressionMode) {
-    m_strip.ReplaceImage(image, changed->Clone(true));
+    m_strip.ReplaceImage(image, shown);
     delete image;
   } else {
-    m_tracker.ReplaceImage(image, changed, false, nullptr);
+    m_tracker.ReplaceImage(image, shown, true, nullptr);
     m_layoutView.RefreshSelectedTiles();
   }
 }

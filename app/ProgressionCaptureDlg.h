@@ -134,8 +134,9 @@ private:
   bool ConfirmDone();
 
   // The completion of an exposure, in its two modes.
-  void OnToothEntryCaptured(int index, CKIPImage* image, HGLOBAL dib, std::uint64_t* id);
-  void OnTileCaptured(int index, CKLPLayoutTile* tile, CKIPImage* image, HGLOBAL dib);
+  // The image as kept by the strip or the layout; null when it was dropped.
+  CKIPImage* OnToothEntryCaptured(int index, CKIPImage* image, HGLOBAL dib);
+  CKIPImage* OnTileCaptured(int index, CKLPLayoutTile* tile, CKIPImage* image, HGLOBAL dib);
   void ContinueAfterCapture(CKIPImage* image);
 
   void ShowEntryImage(CKIPImage* image);

@@ -5,7 +5,6 @@
 #include "app/ProgressionCaptureDlg.h"
 
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string.h>
 
@@ -23,6 +22,7 @@
 #include "dicom/KxDicomImageWrapper.h"
 #include "dicom/KxElementHelpers.h"
 #include "display/KLPLayoutTile.h"
+#include "framework/COleDateTime.h"
 #include "framework/CWaitCursor.h"
 #include "imaging/KIPImage.h"
 #include "imaging/PackedDIB.h"
@@ -137,10 +137,7 @@ LRESULT CProgressionCaptureDlg::OnCaptureFinished(WPARAM exposure) {
   }
   CKIPImage* image = ImportPackedDIB(dib);
   if (!image) MessageBoxWarning(Translate("Unable to capture image"), "%s", GetLastErrorText().GetString());
-  if (image) {
-    if (m_toothProgressionMode) OnToothEntryCaptured(index, image, dib, nullptr);
-    else OnTileCaptured(index, tile, image, dib);
-  }
+  if (image) image = m_toothProgressionMode ? OnToothEntryCaptured(index, image, dib) : OnTileCaptured(index, tile, image, dib);
   GlobalFree(dib);
   owner.handle = nullptr;
   ContinueAfterCapture(image);
@@ -162,7 +159,7 @@ std::uint64_t CProgressionCaptureDlg::AddImage(HGLOBAL dib, std::uint64_t perman
   return id;
 }
 
-void CProgressionCaptureDlg::OnToothEntryCaptured(int index, CKIPImage* image, HGLOBAL dib, std::uint64_t*) {
+CKIPImage* CProgressionCaptureDlg::OnToothEntryCaptured(int index, CKIPImage* image, HGLOBAL dib) {
   CaptureThreadContext& context = m_runner.Context();
   std::uint64_t permanent = 0, deciduous = 0;
   context.GetTeethMasks(&permanent, &deciduous);
@@ -170,7 +167,7 @@ void CProgressionCaptureDlg::OnToothEntryCaptured(int index, CKIPImage* image, H
   m_runningTeeth.deciduousMask = deciduous;
   if (index < 0 || index >= m_progression.m_entries.GetSize()) {
     delete image;
-    return;
+    return nullptr;
   }
   _KSPToothProgressionEntry* entry = &m_progression.m_entries[index];
   if (entry->captureType == CaptureContinuousPromptAfter) {
@@ -194,7 +191,7 @@ void CProgressionCaptureDlg::OnToothEntryCaptured(int index, CKIPImage* image, H
   if (IsContinuousEntry(entry)) {
     if (AddImage(dib, permanent, deciduous, image) == 0) {
       delete image;
-      return;
+      return nullptr;
     }
     _KSPToothProgressionEntry copy = *entry;
     copy.captureType = CaptureForGivenTeeth;
@@ -202,7 +199,7 @@ void CProgressionCaptureDlg::OnToothEntryCaptured(int index, CKIPImage* image, H
     copy.teeth.deciduousMask = deciduous;
     m_progression.m_entries.InsertAt(index, copy);
     m_strip.InsertEntryWithImage(static_cast<std::uint32_t>(index), image);
-    return;
+    return image;
   }
   if (entry->captureType == CapturePromptForTeeth) {
     entry->teeth.permanentMask = permanent;
@@ -216,13 +213,14 @@ void CProgressionCaptureDlg::OnToothEntryCaptured(int index, CKIPImage* image, H
   }
   if (AddImage(dib, permanent, deciduous, image) == 0) {
     delete image;
-    return;
+    return nullptr;
   }
   m_strip.AddImage(static_cast<std::uint32_t>(index), image);
   SaveImageAsYouGo(&m_images, image);
+  return image;
 }
 
-void CProgressionCaptureDlg::OnTileCaptured(int index, CKLPLayoutTile* tile, CKIPImage* image, HGLOBAL dib) {
+CKIPImage* CProgressionCaptureDlg::OnTileCaptured(int index, CKLPLayoutTile* tile, CKIPImage* image, HGLOBAL dib) {
   CaptureThreadContext& context = m_runner.Context();
   std::uint64_t permanent = 0, deciduous = 0;
   context.GetTeethMasks(&permanent, &deciduous);
@@ -238,13 +236,16 @@ void CProgressionCaptureDlg::OnTileCaptured(int index, CKLPLayoutTile* tile, CKI
   }
   if (AddImage(dib, permanent, deciduous, image) == 0) {
     delete image;
-    return;
+    return nullptr;
   }
   if (SaveImageAsYouGo(&m_images, image))
     AppendFormattedWithSeparator(text, "\n", "%s", Translate("Saved As You Go").GetString());
-  if (index < 0 || !m_tracker.AddImageAtTileIndex(&m_layout.GetTiles(), index, false, image, true, text, true))
+  if (index < 0 || !m_tracker.AddImageAtTileIndex(&m_layout.GetTiles(), index, false, image, true, text, true)) {
     delete image;
+    return nullptr;
+  }
   m_layoutView.RefreshSelectedTiles();
+  return image;
 }
 
 void CProgressionCaptureDlg::ContinueAfterCapture(CKIPImage* image) {
@@ -364,7 +365,7 @@ LRESULT CProgressionCaptureDlg::OnChartNotify(LPARAM index) {
   m_layout.SelectTile(static_cast<int>(index), true);
   m_tracker.MoveStatusToSelectedTile(&m_layout);
   m_layoutView.Invalidate(FALSE);
-  if (!IsCaptureRunning()) PrepareEntryTeeth();
+  PrepareEntryTeeth();
   UpdateButtons();
   return 1;
 }
@@ -375,8 +376,8 @@ LRESULT CProgressionCaptureDlg::OnStripNotify(WPARAM code, LPARAM lParam) {
     case 1:
       m_chart.SetCurrentEntry(index);
       m_chart.Invalidate(FALSE);
-      // The running exposure keeps the teeth it was started with.
-      if (!IsCaptureRunning()) PrepareEntryTeeth();
+      // Also while an exposure runs: the entry chosen now receives its image.
+      PrepareEntryTeeth();
       break;
     case 2:
       if (!IsCaptureRunning() && !m_inCompletion) ShowEntryImage(m_strip.GetFirstImage(static_cast<std::uint32_t>(index)));
@@ -484,7 +485,7 @@ LRESULT CProgressionCaptureDlg::OnLayoutViewNotify(WPARAM code, CKLPLayoutTile* 
       CKLPLayoutTile* selected = m_layout.GetFirstSelectedTile();
       m_chart.SetCurrentEntry(selected ? static_cast<int>(selected->GetID()) : -1);
       m_chart.Invalidate(FALSE);
-      if (!IsCaptureRunning()) PrepareEntryTeeth();
+      PrepareEntryTeeth();
       break;
     }
     case 2: {
@@ -557,13 +558,10 @@ CString* DescribeExistingImage(CString* out, CKxDicomImageWrapper* wrapper, std:
   if (!modality.IsEmpty()) line(FormatTranslated("Modality: %s", modality.GetString()));
   const double taken = GetImageAcquisitionDateTime(dataset);
   if (taken != 0) {
-    // An OLE date: days since 30 December 1899.
-    const std::time_t seconds = static_cast<std::time_t>((taken - 25569.0) * 86400.0);
-    std::tm parts{};
-    if (const std::tm* utc = std::gmtime(&seconds)) parts = *utc;
-    char date[32];
-    std::strftime(date, sizeof date, "%Y/%m/%d", &parts);
-    line(FormatTranslated("Taken: %s", date));
+    const COleDateTime date(taken);
+    CString day;
+    day.Format("%04d/%02d/%02d", date.GetYear(), date.GetMonth(), date.GetDay());
+    line(FormatTranslated("Taken: %s", day.GetString()));
   }
   if (!HasPrimaryOrSecondaryImageType(dataset) || IsGhostedImage(dataset)) {
     line(Translate("Ghosted"));

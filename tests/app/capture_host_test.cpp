@@ -252,23 +252,23 @@ TEST_F(CaptureThroughHost, AScannerFailureIsAnErrorWithItsText) {
   EXPECT_EQ(QVDLLGetNumberOfCapturedImages(), 0);
 }
 
-TEST_F(CaptureThroughHost, AHostProgressionFileOpensTheProgressionAtOnce) {
+TEST_F(CaptureThroughHost, AnEmptyProgressionEndsWithNothingAndAMissingOneFallsThroughToTheChoice) {
   // A host progression file that exists, and the user's choice of a progression.
   const std::string file = folder.Path() + "\\Host.Progression";
   FILE* f = std::fopen(file.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   request.progressionFile = file;
-  UINT opened = 99;
-  RunWhileModal([&] { opened = Capture(); }, [&](HWND progression) {
-    // A file that does not read gives a progression without entries.
+  // The file holds no entries: Done at once, and the capture is given up.
+  UINT ended = 99;
+  RunWhileModal([&] { ended = Capture(); }, [&](HWND window) {
     Prompts prompts;
     prompts.AnswerNextBox(IDYES);
-    PostMessageA(progression, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(prompts.WaitForBoxes(1));
     EXPECT_EQ(prompts.Boxes()[0].caption, "No Images Have Been Acquired");
   }, Match::Dialog().Title("Progression Capture"));
-  EXPECT_EQ(opened, 2u);
+  EXPECT_EQ(ended, 2u);
   request.progressionFile = file + ".missing";
   TheAppSettings.ioCaptureMotif = -1;
   UINT result = 99;

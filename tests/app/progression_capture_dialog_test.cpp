@@ -132,11 +132,12 @@ protected:
     CapturedImageList.DeleteAll();
     for (CKxDicomImageWrapper* wrapper : m_existing) delete wrapper;
     ExistingSeriesList.RemoveAllWithoutDeleting();
-    DestroyCaptureInterface();
     SetEnvironmentVariableA(dsd::kScriptVariable, nullptr);
     SetCaptureWorkflowHooks(nullptr);
     SelectionDialogTest::TearDown();
   }
+  // One scanner window for the suite, as the module keeps one.
+  static void TearDownTestSuite() { DestroyCaptureInterface(); }
 
   std::string Progression(std::vector<_KSPToothProgressionEntry> entries) {
     return Write({"Capture", "Three Shots", "Front and sides", std::move(entries)});
@@ -284,11 +285,16 @@ TEST_F(ProgressionCaptureDialog, AContinuousEntryStaysCurrentAndItsMiddleImagesA
                 [&](HWND window) {
                   Settle(window);
                   EXPECT_TRUE(IsWindowVisible(dialog.m_strip.m_hWnd));
-                  ClickCommand(window, dialog, IDC_PROGRESSION_START);
-                  ASSERT_TRUE(WaitUntil([&] { return ImagesInStrip(window, dialog) >= 4; }, "three continuous exposures"));
-                  SaveScreen(window, "during");
-                  ClickCommand(window, dialog, IDC_PROGRESSION_STOP);
-                  ASSERT_TRUE(WaitUntil([&] { return Idle(window, dialog); }, "the stop"));
+                  auto take = [&](int images) {
+                    ClickCommand(window, dialog, IDC_PROGRESSION_TAKE);
+                    ASSERT_TRUE(WaitUntil([&] { return ImagesInStrip(window, dialog) == images && Idle(window, dialog); },
+                                          "a take"));
+                  };
+                  take(1);
+                  RunOnWindowThread(window, [&] { dialog.m_strip.SetCurrentEntry(1, true); });
+                  for (int images = 2; images <= 4; ++images) take(images);
+                  Settle(window);
+                  SaveScreen(window, "after");
                   captured = ImagesInStrip(window, dialog);
                   RunOnWindowThread(window, [&] {
                     const int count = dialog.m_progression.m_entries.GetSize();
@@ -300,8 +306,6 @@ TEST_F(ProgressionCaptureDialog, AContinuousEntryStaysCurrentAndItsMiddleImagesA
                     EXPECT_EQ(dialog.m_strip.GetCurrentEntryIndex(), count - 1) << "the continuous entry";
                     EXPECT_EQ(dialog.m_strip.GetEntryCount(), count);
                   });
-                  Settle(window);
-                  SaveScreen(window, "stopped");
                   Prompts prompts;  // continuous entries need no image of their own
                   ClickCommand(window, dialog, IDC_PROGRESSION_DONE);
                 }),
@@ -311,6 +315,64 @@ TEST_F(ProgressionCaptureDialog, AContinuousEntryStaysCurrentAndItsMiddleImagesA
     SCOPED_TRACE(i);
     EXPECT_EQ(IsGhostedImage(CapturedImageList.GetAt(i)->m_dataset), i > 0 && i + 1 < captured);
   }
+}
+
+TEST_F(ProgressionCaptureDialog, StopEndsTheSequenceWithoutAnImageOrAWarning) {
+  SetEnvironmentVariableA(dsd::kScriptVariable, "plate=-1");  // the plate never comes
+  CProgressionCaptureDlg dialog;
+  dialog.m_strProgressionFile = Progression({TeethEntry(kIncisor, 0), TeethEntry(kCanine, 0)}).c_str();
+  Run(dialog, [&](HWND window) {
+    Settle(window);
+    Prompts prompts;  // no box at all
+    ClickCommand(window, dialog, IDC_PROGRESSION_START);
+    ASSERT_TRUE(WaitUntil([&] {
+      return On<bool>(window, [&] { return dialog.m_strip.GetStatusText().Find("Sensor Ready") >= 0; });
+    }, "the scanner's status over the entry"));
+    Settle(window);
+    SaveScreen(window, "during");
+    EXPECT_FALSE(CommandEnabled(window, dialog, IDC_PROGRESSION_START));
+    EXPECT_FALSE(CommandEnabled(window, dialog, IDC_PROGRESSION_DONE));
+    ClickCommand(window, dialog, IDC_PROGRESSION_STOP);
+    ASSERT_TRUE(WaitUntil([&] { return Idle(window, dialog); }, "the stop", Milliseconds(30000)));
+    Settle(window);
+    RunOnWindowThread(window, [&] {
+      EXPECT_EQ(dialog.m_strip.CountEntriesWithImages(), 0);
+      EXPECT_EQ(dialog.m_strip.GetCurrentEntryIndex(), 0) << "no next entry after a stop";
+      EXPECT_TRUE(dialog.m_strip.GetStatusText().IsEmpty());
+    });
+    EXPECT_TRUE(CommandEnabled(window, dialog, IDC_PROGRESSION_START));
+    SaveScreen(window, "stopped");
+    prompts.AnswerNextBox(IDYES);
+    ClickCommand(window, dialog, IDC_PROGRESSION_DONE);
+    ASSERT_TRUE(prompts.WaitForBoxes(1));
+  });
+}
+
+TEST_F(ProgressionCaptureDialog, AFailedExposureIsReportedOnceWithItsTextAndTheSequenceStops) {
+  // The image file comes back cut short: the download fails.
+  SetEnvironmentVariableA(dsd::kScriptVariable, "plate=50;width=64;height=48;filebytes=100");
+  CProgressionCaptureDlg dialog;
+  dialog.m_strProgressionFile = Progression({TeethEntry(kIncisor, 0), TeethEntry(kCanine, 0)}).c_str();
+  Run(dialog, [&](HWND window) {
+    Settle(window);
+    Prompts prompts;
+    prompts.AnswerNextBox(IDOK);
+    ClickCommand(window, dialog, IDC_PROGRESSION_START);
+    ASSERT_TRUE(prompts.WaitForBoxes(1));
+    EXPECT_EQ(prompts.Boxes()[0].caption, "Unable to capture image");
+    EXPECT_FALSE(prompts.Boxes()[0].text.IsEmpty()) << "the bridge's own text";
+    ASSERT_TRUE(WaitUntil([&] { return Idle(window, dialog); }, "the end of the exposure"));
+    Settle(window);
+    RunOnWindowThread(window, [&] {
+      EXPECT_EQ(dialog.m_strip.CountEntriesWithImages(), 0);
+      EXPECT_EQ(dialog.m_strip.GetCurrentEntryIndex(), 0);
+    });
+    EXPECT_TRUE(CommandEnabled(window, dialog, IDC_PROGRESSION_START));
+    prompts.AnswerNextBox(IDYES);
+    ClickCommand(window, dialog, IDC_PROGRESSION_DONE);
+    ASSERT_TRUE(prompts.WaitForBoxes(2));
+  });
+  EXPECT_EQ(CapturedImageList.GetCount(), 0);
 }
 
 TEST_F(ProgressionCaptureDialog, ResizingPutsTheChartAboveTheStripAtAFifthOfTheHeight) {
@@ -386,6 +448,51 @@ TEST_F(ProgressionCaptureDialog, ImageCommandsChangeTheDatasetUnlessItWasSavedAs
   EXPECT_EQ(CapturedImageList.GetCount(), 1) << "the host drains only what it did not store";
 }
 
+TEST_F(ProgressionCaptureDialog, AnImageDraggedToAnotherEntryTakesItsTeethButNotOntoAContinuousOne) {
+  _KSPToothProgressionEntry continuous = TeethEntry(0, 0);
+  continuous.captureType = CaptureContinuous;
+  CProgressionCaptureDlg dialog;
+  dialog.m_strProgressionFile = Progression({TeethEntry(kIncisor, 0), TeethEntry(kCanine, 0), continuous}).c_str();
+  Run(dialog, [&](HWND window) {
+    Settle(window);
+    ClickCommand(window, dialog, IDC_PROGRESSION_TAKE);
+    ASSERT_TRUE(WaitUntil([&] { return ImagesInStrip(window, dialog) == 1 && Idle(window, dialog); }, "a take"));
+    Settle(window);
+    auto centre = [&](int index, bool image) {
+      return On<POINT>(window, [&] {
+        const auto* cell = dialog.m_strip.GetEntry(index);
+        return Centre(image ? cell->m_imageRect : cell->m_cellRect);
+      });
+    };
+    HWND strip = dialog.m_strip.m_hWnd;
+    {
+      Prompts prompts;
+      prompts.AnswerNextBox(IDOK);
+      Drag(strip, centre(0, true), centre(2, false));
+      ASSERT_TRUE(prompts.WaitForBoxes(1));
+      EXPECT_EQ(prompts.Boxes()[0].text, "You cannot drag-and-drop images onto continuous entries.");
+    }
+    Settle(window);
+    EXPECT_EQ(On<bool>(window, [&] { return dialog.m_strip.GetFirstImage(0) != nullptr; }), true) << "stays";
+    Drag(strip, centre(0, true), centre(1, false));
+    ASSERT_TRUE(WaitUntil([&] { return On<bool>(window, [&] { return dialog.m_strip.GetFirstImage(1) != nullptr; }); },
+                          "the image in the second entry"));
+    RunOnWindowThread(window, [&] {
+      EXPECT_EQ(dialog.m_strip.GetFirstImage(0), nullptr);
+      ASSERT_EQ(dialog.m_images.GetCount(), 1);
+      const Kx::Dicom::Dataset& dataset = dialog.m_images.GetAt(0)->m_dataset;
+      EXPECT_EQ(GetTeethFromDataset(dataset).permanentMask, kCanine) << "the teeth of the entry it went to";
+      TeethSet canine;
+      canine.permanentMask = kCanine;
+      EXPECT_EQ(GetElementText(dataset, 0x00200062), TeethToImageLaterality(&canine));
+    });
+    Prompts prompts;
+    prompts.AnswerNextBox(IDYES);
+    ClickCommand(window, dialog, IDC_PROGRESSION_DONE);
+    ASSERT_TRUE(prompts.WaitForBoxes(1));
+  });
+}
+
 // Layout mode ---------------------------------------------------------------------
 
 TEST_F(ProgressionCaptureDialog, TheLayoutShowsExistingImagesAndCapturesOnlyTheEmptyTiles) {
@@ -413,6 +520,24 @@ TEST_F(ProgressionCaptureDialog, TheLayoutShowsExistingImagesAndCapturesOnlyTheE
                       "the empty tile captured"));
                   Settle(window);
                   SaveScreen(window, "after");
+                  // Turned twice, the captured tile's picture is back as it was.
+                  auto shownSize = [&] {
+                    return On<SIZE>(window, [&] {
+                      CKIPImage* shown = dialog.m_tracker.GetTileImage(0, true);
+                      return shown ? SIZE{LONG(shown->GetWidth()), LONG(shown->GetHeight())} : SIZE{};
+                    });
+                  };
+                  RunOnWindowThread(window, [&] {
+                    for (int i = 0; i < dialog.m_layout.GetTileCount(); ++i)
+                      if (dialog.m_layout.GetTile(i)->GetID() == 0) dialog.m_layout.SelectTile(i, true);
+                    dialog.UpdateButtons();
+                  });
+                  const SIZE captured = shownSize();
+                  ASSERT_GT(captured.cx, 0);
+                  SendMessageA(window, WM_COMMAND, ID_PROGRESSION_ROTATE, 0);
+                  EXPECT_EQ(shownSize().cx, captured.cy);
+                  SendMessageA(window, WM_COMMAND, ID_PROGRESSION_ROTATE, 0);
+                  EXPECT_EQ(shownSize().cx, captured.cx);
                   // The existing image's tile offers no image commands.
                   RunOnWindowThread(window, [&] {
                     dialog.m_layout.SelectTile(1, true);
