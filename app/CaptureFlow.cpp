@@ -6,6 +6,7 @@
 #include "app/CapturedImageList.h"
 #include "app/ConfigurationTEETHDEF.h"
 #include "app/HostCallbacks.h"
+#include "app/ProgramGlobals.h"
 #include "dental/KSPToothProgression.h"
 #include "dental/TeethSet.h"
 #include "dicom/CapturedImageDataset.h"
@@ -172,6 +173,28 @@ UINT ProgressionCapture(const char* progressionFile) {
     if (Declined(RunSelectProgressionDialog(&parent, &file), &result)) return result;
   }
   return RunProgression(&parent, file);
+}
+
+UINT CaptureEndoSeries() {
+  if (ExistingSeriesList.GetCount() != 1) {
+    AssignLastErrorText(Translate("An internal error occurred.  There was not a single base image specified from "
+                                  "which the new endo series will be generated."));
+    return kCaptureFailed;
+  }
+  ShotDescriberHook = &DescribeShotForCapture;
+  CaptureTarget = CaptureTargetRecord{};
+  CaptureTarget.forTeeth = 1;
+  lstrcpynA(CaptureParametersCopy.modality, "IO", sizeof(CaptureParametersCopy.modality));
+  const TeethSet teeth = GetTeethFromDataset(ExistingSeriesList.GetAt(0)->m_dataset);
+  CaptureTarget.permanentMask = teeth.permanentMask;
+  CaptureTarget.deciduousMask = teeth.deciduousMask;
+  HostMainWindow parent;
+  bool endedAtStart = false;
+  const INT_PTR ended = RunProgressionCaptureDialog(&parent, EndoSeriesProgressionName, &endedAtStart);
+  // A series that could not start says why; it is no cancel.
+  if (ended == -1 || endedAtStart) return kCaptureFailed;
+  SaveSettings();
+  return ResultOfList();
 }
 
 uint64_t AddCapturedImage(CKxDicomImageWrapperList* list, HGLOBAL image, uint32_t permanentLow,

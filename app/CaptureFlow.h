@@ -23,6 +23,8 @@ UINT CaptureImagesMain();
 UINT SingleImageCapture();
 UINT SingleOrProgressionCaptureEx();
 UINT ProgressionCapture(const char* progressionFile);
+// An endo series from the one image in ExistingSeriesList.
+UINT CaptureEndoSeries();
 
 uint64_t AddCapturedImage(CKxDicomImageWrapperList* list, HGLOBAL image, uint32_t permanentLow,
                           uint32_t permanentHigh, uint32_t deciduousLow, uint32_t deciduousHigh,

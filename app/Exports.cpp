@@ -17,6 +17,7 @@
 #include "app/CapturedImageList.h"
 #include "app/ConfigurationTEETHDEF.h"
 #include "app/HostCallbacks.h"
+#include "app/HostSeriesImages.h"
 #include "app/HostText.h"
 #include "app/PreferencesDlg.h"
 #include "app/ProgramGlobals.h"
@@ -73,10 +74,6 @@ UINT ReturnText(char* buf, UINT size, MakeText&& makeText) noexcept {
   }
 }
 
-void ReportNotAvailable(const char* exportName) {
-  AssignLastErrorText(FormatTranslated("%s is not available yet.", exportName));
-}
-
 // The application object's instance, which holds the module's resources.
 HINSTANCE ModuleInstance() {
   CWinApp* app = AfxGetApp();
@@ -90,11 +87,6 @@ UINT InvalidCaptureParameters() {
   return kCaptureError;
 }
 
-UINT CaptureNotAvailable(const char* exportName) {
-  ReportNotAvailable(exportName);
-  return kCaptureError;
-}
-
 // The steps every capture export begins with.
 void BeginCapture() {
   {
@@ -102,12 +94,20 @@ void BeginCapture() {
     TeethConfiguration.ReloadIfChanged();
   }
   // The host keeps its images; only the references go.
-  ExistingSeriesList.RemoveAllWithoutDeleting();
+  ReleaseHostSeriesImages();
 }
 
-UINT RunCapture(const void* params, const void* paramsEx, UINT (*flow)()) {
+// The host's images are the module's for one capture only.
+struct HostSeriesScope {
+  ~HostSeriesScope() { ReleaseHostSeriesImages(); }
+};
+
+enum class ScannerWindow { Create, UseExisting };
+
+UINT RunCapture(const void* params, const void* paramsEx, UINT (*flow)(),
+                ScannerWindow scanner = ScannerWindow::Create) {
   CopyCaptureParameters(params, paramsEx);
-  if (!CreateCaptureInterface()) return kCaptureError;
+  if (scanner == ScannerWindow::Create && !CreateCaptureInterface()) return kCaptureError;
   const UINT result = flow();
   CKSPScopedLock guard(&SettingsLock());
   TeethConfiguration.SaveIfChanged();
@@ -272,9 +272,10 @@ UINT __stdcall QVDLLCaptureImagesInto(void* images, const char* seriesUid, const
     CKSPResourceHandleSwitch resources(ModuleInstance());
     BeginCapture();
     if (!params) return InvalidCaptureParameters();
-    if (!images || !seriesUid || !seriesUid[0]) return QVDLLCaptureImagesEX(params, paramsEx);
-    static_cast<const CKxDicomImageWrapperList*>(images)->CollectBySeriesInstanceUID(seriesUid,
-                                                                                     ExistingSeriesList);
+    const CString series = ReadHostText(seriesUid);
+    if (!images || series.IsEmpty()) return QVDLLCaptureImagesEX(params, paramsEx);
+    HostSeriesScope scope;
+    if (!CollectHostSeriesImages(images, series)) return kCaptureError;
     return RunCapture(params, paramsEx, CaptureImagesMain);
   });
 }
@@ -286,12 +287,10 @@ UINT __stdcall QVDLLCaptureEndoSeriesFrom(void* base, const void* params, const 
     BeginCapture();
     if (!params) return InvalidCaptureParameters();
     if (!base) return QVDLLCaptureImagesEX(params, paramsEx);
-    // The endo series runs in the progression dialog, which is not here yet.
-    ExistingSeriesList.Add(static_cast<CKxDicomImageWrapper*>(base));
-    CopyCaptureParameters(params, paramsEx);
-    UINT result = CaptureNotAvailable("QVDLLCaptureEndoSeriesFrom");
-    ExistingSeriesList.RemoveAllWithoutDeleting();
-    return result;
+    HostSeriesScope scope;
+    if (!AddHostBaseImage(base)) return kCaptureError;
+    // The series continues in the scanner window the host's earlier captures made.
+    return RunCapture(params, paramsEx, CaptureEndoSeries, ScannerWindow::UseExisting);
   });
 }
 

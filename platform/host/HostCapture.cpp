@@ -58,7 +58,9 @@ UINT RunCapture(const QvdllExports& api, const CaptureRequest& r) {
     case CaptureExport::Images:
       return api.CaptureImages(block.data());
     case CaptureExport::ImagesInto:
-      return api.CaptureImagesInto(nullptr, r.seriesUid.c_str(), block.data(), ex);
+      return api.CaptureImagesInto(r.images ? r.images->Layout() : nullptr, r.seriesUid.c_str(), block.data(), ex);
+    case CaptureExport::EndoSeriesFrom:
+      return api.CaptureEndoSeriesFrom(r.base ? &r.base->handle : nullptr, block.data(), ex);
     case CaptureExport::ImagesEX:
     default:
       return api.CaptureImagesEX(block.data(), ex);

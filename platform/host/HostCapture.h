@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "host/HostDrain.h"
+#include "host/HostImageList.h"
 #include "host/QvdllExports.h"
 
 namespace host {
 
-enum class CaptureExport { Images, ImagesEX, ImagesInto };
+enum class CaptureExport { Images, ImagesEX, ImagesInto, EndoSeriesFrom };
 
 struct CaptureRequest {
   CaptureExport call = CaptureExport::ImagesEX;
@@ -24,7 +25,11 @@ struct CaptureRequest {
   std::string instanceUidOrRoot;  // a complete UID, or a root
   uint32_t nextInstanceNumber = 1;
   uint32_t seriesNumber = 1;
-  std::string progressionFile;
+  std::string progressionFile;  // a progression to run without asking
+  // ImagesInto: the host's images, of which those of seriesUid continue.
+  HostImageList* images = nullptr;
+  // EndoSeriesFrom: the image the series starts from.
+  HostImage* base = nullptr;
   std::string speciesCode;  // empty for a human patient
   std::string breedCode;
   // What the host says its blocks hold: a host built for another version

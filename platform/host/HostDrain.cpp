@@ -2,6 +2,8 @@
 
 #include <unknwn.h>
 
+#include "host/HostImageList.h"
+
 namespace host {
 namespace {
 
@@ -36,7 +38,8 @@ void ReleaseDatasetHandle(DatasetHandle* handle) {
   handle->dataset = nullptr;
 }
 
-DrainResult DrainCapturedImages(const QvdllExports& api, const std::string& folder, const std::string& prefix) {
+DrainResult DrainCapturedImages(const QvdllExports& api, const std::string& folder, const std::string& prefix,
+                                HostImageList* keep) {
   DrainResult result;
   result.reportedCount = api.GetNumberOfCapturedImages();
   for (;;) {
@@ -50,7 +53,8 @@ DrainResult DrainCapturedImages(const QvdllExports& api, const std::string& fold
       if (SaveDatasetFile(next.dataset, path, &why)) result.savedFiles.push_back(path);
       else if (result.error.empty()) result.error = why;
     }
-    ReleaseDatasetHandle(&next);
+    if (keep) keep->Add(next);
+    else ReleaseDatasetHandle(&next);
   }
   api.PurgeImages();
   return result;

@@ -17,9 +17,13 @@ struct DrainResult {
   std::string error;                    // empty when every save worked
 };
 
-// folder empty: the datasets are released without saving. Files are named
-// prefix-<n>.dcm, n from 1.
-DrainResult DrainCapturedImages(const QvdllExports& api, const std::string& folder, const std::string& prefix);
+class HostImageList;
+
+// folder empty: the datasets are not saved. Files are named prefix-<n>.dcm,
+// n from 1. With keep, the host keeps each image in its list; otherwise it
+// releases them.
+DrainResult DrainCapturedImages(const QvdllExports& api, const std::string& folder, const std::string& prefix,
+                                HostImageList* keep = nullptr);
 
 // Writes one dataset interface as a Part 10 file; false with why filled.
 bool SaveDatasetFile(void* dataset, const std::string& path, std::string* why);

@@ -1,5 +1,4 @@
-// A failing export leaves its reason for QVDLLGetErrorMessage; exports whose
-// work is not there yet fail with their documented value and say so.
+// A failing export leaves its reason for QVDLLGetErrorMessage.
 #include "ModuleFixture.h"
 
 #include <cstring>
@@ -32,23 +31,23 @@ TEST_F(ErrorReporting, CaptureWithoutParametersFailsWithItsReason) {
     EXPECT_EQ(c.call(Api(), nullptr), 1u);
     EXPECT_EQ(ErrorMessage(), kNoParameters);
   }
-  // The endo series needs the progression dialog, which is not here yet.
+  // A host image whose handle holds no dataset cannot start an endo series.
   char base[8] = {};
   EXPECT_EQ(Api().CaptureEndoSeriesFrom(base, params, nullptr), 1u);
-  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureEndoSeriesFrom is not available yet.");
+  EXPECT_EQ(ErrorMessage(), "The base image could not be read.");
 }
 
 TEST_F(ErrorReporting, ErrorTextIsTranslatedThroughTheHost) {
   host::TranslationTable table;
   table.Add(kNoParameters, "Parametre invalide.");
-  table.Add("%s is not available yet.", "%s n'est pas encore disponible.");
+  table.Add("The base image could not be read.", "L'image de base est illisible.");
   host::UseTranslations(table);
   Api().CaptureImages(nullptr);
   EXPECT_EQ(ErrorMessage(), "Parametre invalide.");
   char params[1456] = {};
   char base[8] = {};
   Api().CaptureEndoSeriesFrom(base, params, nullptr);
-  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureEndoSeriesFrom n'est pas encore disponible.");
+  EXPECT_EQ(ErrorMessage(), "L'image de base est illisible.");
 }
 
 TEST_F(ErrorReporting, NextImageOnNothingGivesAnEmptyHandleInTheHostsStorage) {

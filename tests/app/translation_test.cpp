@@ -62,12 +62,11 @@ TEST_F(Translation, CallbackThatWritesNothingGivesEmptyTexts) {
 
 TEST_F(Translation, HostTextNeverActsAsAFormat) {
   Api().SetTranslateCallback(HostileFormat);
-  // A translated format whose conversions differ: the literal is formatted.
+  // A text without arguments is taken as it stands, and shown as it stands.
+  Api().CaptureImages(nullptr);
+  EXPECT_EQ(ErrorMessage(), "%s%s%n");
   const uint32_t block[2] = {sizeof block, 0};
   char base[8] = {};
   Api().CaptureEndoSeriesFrom(base, block, nullptr);
-  EXPECT_EQ(ErrorMessage(), "QVDLLCaptureEndoSeriesFrom is not available yet.");
-  // A text without arguments is taken as it stands.
-  Api().CaptureImages(nullptr);
   EXPECT_EQ(ErrorMessage(), "%s%s%n");
 }
