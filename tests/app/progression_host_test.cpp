@@ -588,4 +588,22 @@ TEST_F(ProgressionThroughHost, AnEndoSeriesFromAHostImageBeginsWithItsCopy) {
   ExpectOnlyTheHostHoldsItsImages();
 }
 
+TEST_F(ProgressionThroughHost, TheScannerStaysOpenThroughTheProgressionAsTheModuleRunsIt) {
+  // The module's own hooks: the scanner is kept open from entry to entry and
+  // the operator puts each next plate in once the module is ready for it.
+  // The operator waits well past the module's own pause between entries; the
+  // scanner is closed at the end, before the plate put in after the last.
+  InstallCaptureWorkflowHooks();
+  SetEnvironmentVariableA("SEVRIN_DSD_SCRIPT", "plate=100;scan=20;next=2500;width=96;height=72;bits=12");
+  const UINT result = RunProgression([&](HWND dialog) {
+    ClickCommand(dialog, IDC_PROGRESSION_START);
+    ASSERT_TRUE(WaitForImages(dialog, Entries()));
+    SaveAndFinish(dialog, "kept_open");
+  });
+  DestroyCaptureInterface();
+  SetEnvironmentVariableA("SEVRIN_DSD_SCRIPT", kPlates);
+  ASSERT_EQ(result, 0u) << ErrorText();
+  EXPECT_EQ(int(Drain("").size()), Entries());
+}
+
 }  // namespace
