@@ -33,6 +33,7 @@
 #include "imaging/PackedDIB.h"
 #include "resources/MultiShotResources.h"
 #include "resources/ProgressionCaptureResources.h"
+#include "resources/SelectionResources.h"
 #include "scanner/CaptureTiming.h"
 #include "scanner/CaptureWorkflowHooks.h"
 #include "support/Translator.h"
@@ -654,6 +655,37 @@ TEST_F(ProgressionCaptureDialog, ADialogThatCannotStartEndsAtOnceWithItsReason) 
   EXPECT_TRUE(endedAtStart);
   EXPECT_EQ(GetLastErrorText(), "The user cancelled the operation");
   EXPECT_EQ(Find(ProgressionWindow()), nullptr);
+}
+
+TEST_F(ProgressionCaptureDialog, AnEntryThatPromptsForTeethIsCapturedForTheTeethChosen) {
+  _KSPToothProgressionEntry prompt = TeethEntry(0, 0);
+  prompt.captureType = CapturePromptForTeeth;
+  CProgressionCaptureDlg dialog;
+  dialog.m_strProgressionFile = Progression({prompt}).c_str();
+  const INT_PTR result = Run(dialog, [&](HWND window) {
+    Settle(window);
+    ClickCommand(window, dialog, IDC_PROGRESSION_START);
+    // The worker asks before the exposure, with no parent of its own.
+    HWND teeth = WaitFor(Match::Dialog().Title("Select Teeth"));
+    ASSERT_NE(teeth, nullptr);
+    Settle(teeth);
+    SaveScreen(teeth, "teeth_prompt");
+    HWND chart = GetDlgItem(teeth, IDC_TEETH_CHART);
+    std::optional<POINT> tooth;
+    ASSERT_TRUE(RunOnWindowThread(chart, [&] {
+      auto* control = dynamic_cast<CKCTRLPToothSelectionControl*>(CWnd::FromHandlePermanent(chart));
+      if (control && control->GetDefinitionInUse()) tooth = ToothPoint(*control, 3);
+    }));
+    ASSERT_TRUE(tooth) << "the prompt's chart shows no teeth";
+    ClickAt(chart, *tooth);
+    ASSERT_TRUE(WaitUntil([&] { return ImagesInStrip(window, dialog) == 1 && Idle(window, dialog); },
+                          "the prompted entry captured"));
+    Prompts prompts;
+    ClickCommand(window, dialog, IDC_PROGRESSION_DONE);
+  });
+  EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(CapturedImageList.GetCount(), 1);
+  EXPECT_EQ(PermanentTeethOf(0), std::uint64_t{1} << 3);
 }
 
 TEST_F(ProgressionCaptureDialog, ShotsDefinedAtTheStartAreCapturedAfterTheGivenEntries) {
