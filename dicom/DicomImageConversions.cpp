@@ -112,18 +112,26 @@ void ReverseMemoryRows(CKIPImage* image) {
   }
 }
 
-// A top-down grey bitmap of a 16-bit image (buffer row 0 is its bottom row).
-Bitmap CreateKxBitmapFromImage16(const CKIPImage16Bit& image) {
-  const UINT width = image.GetWidth(), height = image.GetHeight();
-  Bitmap bitmap(width, height, Kx::PixelFormatGray16, image.GetXResolution(), image.GetYResolution());
+// A top-down grey 16-bit bitmap whose row y is rowOf(y); empty on failure,
+// with the library's reason.
+template <class RowOf>
+Bitmap Gray16Bitmap(UINT width, UINT height, double xdpi, double ydpi, RowOf rowOf) {
+  Bitmap bitmap(width, height, Kx::PixelFormatGray16, xdpi, ydpi);
   auto* pixels = static_cast<uint16_t*>(bitmap.IsEmpty() ? nullptr : bitmap.GetPixels());
   if (!pixels) {
     SetLastErrorText(0, "Unable to create bitmap. %s", static_cast<const char*>(GetKxErrorText()));
     return Bitmap();
   }
   for (UINT y = 0; y < height; ++y)
-    std::memcpy(pixels + size_t{y} * width, image.GetRow(height - 1 - y), size_t{width} * sizeof(uint16_t));
+    std::memcpy(pixels + size_t{y} * width, rowOf(y), size_t{width} * sizeof(uint16_t));
   return bitmap;
+}
+
+// Buffer row 0 of a 16-bit image is its bottom row.
+Bitmap CreateKxBitmapFromImage16(const CKIPImage16Bit& image) {
+  const UINT height = image.GetHeight();
+  return Gray16Bitmap(image.GetWidth(), height, image.GetXResolution(), image.GetYResolution(),
+                      [&](UINT y) { return image.GetRow(height - 1 - y); });
 }
 
 // The bitmap as frame 0 of a new image under the syntax.
@@ -445,16 +453,9 @@ private:
 
 // The block's last row is the bitmap's first.
 Bitmap CreateKxBitmapFromDib16(const Dib16View& dib) {
-  const UINT width = dib.Width(), height = dib.Height();
-  Bitmap bitmap(width, height, Kx::PixelFormatGray16, dib.XDpi(), dib.YDpi());
-  auto* pixels = static_cast<uint16_t*>(bitmap.IsEmpty() ? nullptr : bitmap.GetPixels());
-  if (!pixels) {
-    SetLastErrorText(0, "Unable to create bitmap. %s", static_cast<const char*>(GetKxErrorText()));
-    return Bitmap();
-  }
-  for (UINT y = 0; y < height; ++y)
-    std::memcpy(pixels + size_t{y} * width, dib.MemoryRow(height - 1 - y), size_t{width} * sizeof(uint16_t));
-  return bitmap;
+  const UINT height = dib.Height();
+  return Gray16Bitmap(dib.Width(), height, dib.XDpi(), dib.YDpi(),
+                      [&](UINT y) { return dib.MemoryRow(height - 1 - y); });
 }
 
 }  // namespace
