@@ -151,8 +151,9 @@ int32_t PlateScanner::Activate(int32_t flags, uint64_t nowMs) {
 int32_t PlateScanner::EndTransfer(uint64_t nowMs) {
   Log(Call("EndTransfer", ""));
   ++m_transferEnds;
-  // The operator puts the next plate in.
-  if (m_open && m_script.nextPlateDelayMs >= 0)
+  // The operator puts the next plate in, while there is one.
+  const bool platesLeft = m_script.plateCount < 0 || m_transferEnds < m_script.plateCount;
+  if (m_open && m_script.nextPlateDelayMs >= 0 && platesLeft)
     Schedule(nowMs + static_cast<uint64_t>(m_script.nextPlateDelayMs), EventKind::HardwareStatus,
              kStatusPlateInserted);
   return kCodeSuccess;

@@ -48,6 +48,7 @@ SimulatorScript ParseSimulatorScript(const std::string& text) {
     std::string trimmed = Trim(value);
     if (key == "plate") script.plateDelayMs = static_cast<int>(Number(trimmed));
     else if (key == "next") script.nextPlateDelayMs = static_cast<int>(Number(trimmed));
+    else if (key == "plates") script.plateCount = static_cast<int>(Number(trimmed));
     else if (key == "disconnect") script.disconnectDelayMs = static_cast<int>(Number(trimmed));
     else if (key == "reconnect") script.reconnectDelayMs = static_cast<int>(Number(trimmed));
     else if (key == "scan") script.scanDelayMs = static_cast<int>(Number(trimmed));

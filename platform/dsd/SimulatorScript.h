@@ -31,6 +31,9 @@ namespace dsd {
 struct SimulatorScript {
   int plateDelayMs = 300;
   int nextPlateDelayMs = -1;
+  // plates=N: the operator has N plates, so none is put in after the Nth
+  // transfer; -1 for no end.
+  int plateCount = -1;
   int disconnectDelayMs = -1;
   int reconnectDelayMs = -1;
   int scanDelayMs = 50;

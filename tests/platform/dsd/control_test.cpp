@@ -180,6 +180,20 @@ TEST_F(DsdControlTest, TheNextPlateComesAfterEachEndedTransfer) {
   EXPECT_FALSE(WaitForEvents(host, 5, 200)) << "a closed scanner takes no plate";
 }
 
+TEST_F(DsdControlTest, AnOperatorWithAFewPlatesPutsInNoneAfterTheLast) {
+  SetScript("plate=0;next=20;plates=2;scan=0;width=8;height=8");
+  ASSERT_EQ(Open(folder.Path(), folder.Path() + "\\Dxr.BMP"), 1);
+  ASSERT_TRUE(WaitForEvents(host, 2));
+  ASSERT_EQ(control.Activate(8192), 1);
+  ASSERT_TRUE(WaitForEvents(host, 3));
+  EXPECT_EQ(control.EndTransfer(), 1);
+  ASSERT_TRUE(WaitForEvents(host, 4)) << "the second plate";
+  ASSERT_EQ(control.Activate(8192), 1);
+  ASSERT_TRUE(WaitForEvents(host, 5));
+  EXPECT_EQ(control.EndTransfer(), 1);
+  EXPECT_FALSE(WaitForEvents(host, 6, 200)) << "no third plate";
+}
+
 TEST_F(DsdControlTest, AHostThatMakesTheControlItselfScriptsItThroughTheEnvironment) {
   SetEnvironmentVariableA(dsd::kScriptVariable, "description=From the environment\\; really");
   CDsd second;
