@@ -688,6 +688,29 @@ TEST_F(ProgressionCaptureDialog, AnEntryThatPromptsForTeethIsCapturedForTheTeeth
   EXPECT_EQ(PermanentTeethOf(0), std::uint64_t{1} << 3);
 }
 
+TEST_F(ProgressionCaptureDialog, NotesEditedForAnEntrysImageGoIntoItsDataset) {
+  CProgressionCaptureDlg dialog;
+  dialog.m_strProgressionFile = Progression({TeethEntry(kIncisor, 0)}).c_str();
+  const INT_PTR result = Run(dialog, [&](HWND window) {
+    Settle(window);
+    ClickCommand(window, dialog, IDC_PROGRESSION_START);
+    ASSERT_TRUE(WaitUntil([&] { return ImagesInStrip(window, dialog) == 1 && Idle(window, dialog); },
+                          "the entry captured"));
+    ClickCommand(window, dialog, ID_PROGRESSION_EDIT_NOTES);
+    HWND notes = WaitFor(Match::Dialog().Title("Edit Image Notes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(GetWindow(notes, GW_OWNER), window) << "owned by the progression window";
+    SetText(notes, IDC_IMAGE_NOTES, "apical lesion; recheck");
+    Click(notes, IDOK);
+    ASSERT_TRUE(WaitGone(notes));
+    Prompts prompts;
+    ClickCommand(window, dialog, IDC_PROGRESSION_DONE);
+  });
+  EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(CapturedImageList.GetCount(), 1);
+  EXPECT_EQ(GetElementText(CapturedImageList.GetAt(0)->m_dataset, 0x00204000, true, "; "), "apical lesion; recheck");
+}
+
 TEST_F(ProgressionCaptureDialog, ShotsDefinedAtTheStartAreCapturedAfterTheGivenEntries) {
   // The prompt stands anywhere in the progression; the shots follow the
   // entries that remain, in the order they were defined.
