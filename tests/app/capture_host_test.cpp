@@ -13,6 +13,7 @@
 #include "app/CaptureInterface.h"
 #include "app/CapturedImageList.h"
 #include "app/HostCallbacks.h"
+#include "InProcessExports.h"
 #include "SelectionDialogFixture.h"
 #include "controls/KCTRLPToothSelectionControl.h"
 #include "dicom/KxDicomImageWrapper.h"
@@ -33,11 +34,7 @@
 #include "uikit/UiKit.h"
 
 extern "C" {
-UINT __stdcall QVDLLCaptureImages(const void* params);
-UINT __stdcall QVDLLCaptureImagesEX(const void* params, const void* paramsEx);
-UINT __stdcall QVDLLCaptureImagesInto(void* images, const char* seriesUid, const void* params, const void* paramsEx);
 int __stdcall QVDLLGetNumberOfCapturedImages();
-void* __stdcall QVDLLGetNextImage(void* result);
 void __stdcall QVDLLPurgeImages();
 UINT __stdcall QVDLLGetErrorMessage(char* buf, UINT size);
 void __stdcall QVDLLSetMainWindow(HWND window);
@@ -47,18 +44,6 @@ void __stdcall QVDLLSetSafetyCacheCallback(host::ImageCallback callback);
 namespace {
 
 using namespace uikit;
-
-host::QvdllExports InProcessExports() {
-  host::QvdllExports api = {};
-  api.CaptureImages = &QVDLLCaptureImages;
-  api.CaptureImagesEX = &QVDLLCaptureImagesEX;
-  api.CaptureImagesInto = &QVDLLCaptureImagesInto;
-  api.GetNumberOfCapturedImages = &QVDLLGetNumberOfCapturedImages;
-  api.GetNextImage = reinterpret_cast<host::DatasetHandle*(__stdcall*)(host::DatasetHandle*)>(&QVDLLGetNextImage);
-  api.PurgeImages = &QVDLLPurgeImages;
-  api.GetErrorMessage = &QVDLLGetErrorMessage;
-  return api;
-}
 
 constexpr char kPlate[] = "plate=150;scan=20;width=96;height=72;bits=12";
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "InProcessExports.h"
 #include "SelectionDialogFixture.h"
 #include "app/AppSettings.h"
 #include "app/CaptureFlow.h"
@@ -38,14 +39,10 @@
 #include "uikit/UiKit.h"
 
 extern "C" {
-UINT __stdcall QVDLLCaptureImagesEX(const void* params, const void* paramsEx);
-UINT __stdcall QVDLLCaptureImagesInto(void* images, const char* seriesUid, const void* params, const void* paramsEx);
-UINT __stdcall QVDLLCaptureEndoSeriesFrom(void* base, const void* params, const void* paramsEx);
 UINT __stdcall QVDLLGetErrorMessage(char* buf, UINT size);
 void __stdcall QVDLLSetMainWindow(HWND window);
 void __stdcall QVDLLPurgeImages();
 int __stdcall QVDLLGetNumberOfCapturedImages();
-void* __stdcall QVDLLGetNextImage(void* result);
 void __stdcall QVDLLSetSafetyCacheCallback(host::ImageCallback callback);
 void __stdcall QVDLLSetSafetyCacheDeleteCallback(host::ImageCallback callback);
 }
@@ -58,18 +55,6 @@ constexpr char kInvalid[] = "Invalid parameter specified to QV extension.";
 constexpr char kNoSingleBase[] =
     "An internal error occurred.  There was not a single base image specified from which the new endo series will "
     "be generated.";
-
-host::QvdllExports InProcessExports() {
-  host::QvdllExports api = {};
-  api.CaptureImagesEX = &QVDLLCaptureImagesEX;
-  api.CaptureImagesInto = &QVDLLCaptureImagesInto;
-  api.CaptureEndoSeriesFrom = &QVDLLCaptureEndoSeriesFrom;
-  api.GetErrorMessage = &QVDLLGetErrorMessage;
-  api.GetNumberOfCapturedImages = &QVDLLGetNumberOfCapturedImages;
-  api.GetNextImage = reinterpret_cast<host::DatasetHandle*(__stdcall*)(host::DatasetHandle*)>(&QVDLLGetNextImage);
-  api.PurgeImages = &QVDLLPurgeImages;
-  return api;
-}
 
 Match TeethDialog() { return Match::Dialog().Title("Select Teeth"); }
 Match ProgressionDialog() { return Match::Dialog().Title("Progression Capture"); }
