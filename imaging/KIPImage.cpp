@@ -263,20 +263,17 @@ void CKIPImage::FillInfoHeader(BITMAPINFOHEADER* header) const {
 
 bool CKIPImage::MakeSection() {
   DeleteSection();
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  if (screen) ReleaseDC(nullptr, screen);
-  if (!memory) return false;
   const UINT entries = ColorTableEntries();
   std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * entries);
   auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
   FillInfoHeader(header);
   BuildColorTable(reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER)), entries);
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
+  // A table of colours needs no device context; taking the screen's costs
+  // a quarter of a millisecond, as much as the copy of a plate's rows.
+  HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
                                     &bits, nullptr, 0);
   GdiFlush();
-  DeleteDC(memory);
   if (!bitmap || !bits) {
     if (bitmap) DeleteObject(bitmap);
     return false;

@@ -74,6 +74,11 @@ struct Job {
 // and leave after a spell of idleness through FreeLibraryAndExitThread, so an
 // unloaded module never has threads running in its code and nothing ever
 // waits for them under the loader lock.
+//
+// Handing a loop over must cost little beside the loop: the workers sleep on
+// the lock in shared mode, so all of them wake at once instead of one after
+// another, and spin a little before sleeping again, since operations hand
+// over their bands of rows back to back.
 class WorkerPool {
 public:
   static WorkerPool& Instance() {
@@ -94,17 +99,23 @@ public:
     }
     EnsureWorkers(std::min<unsigned>(job.chunks - 1, kMaxWorkers));
     m_busy = true;
-    m_job = &job;
-    m_users = 0;
-    ++m_generation;
+    m_job.store(&job);
+    m_generation.fetch_add(1);
     ReleaseSRWLockExclusive(&m_lock);
     WakeAllConditionVariable(&m_wake);
 
     job.RunOnCaller();
 
+    // A worker counts itself in before it looks for the job, so once the
+    // job is withdrawn and the count is 0 none can reach it any more.
+    m_job.store(nullptr);
+    for (unsigned spins = 0; m_users.load() != 0; ++spins) {
+      if (spins < 4096)
+        YieldProcessor();
+      else
+        SwitchToThread();
+    }
     AcquireSRWLockExclusive(&m_lock);
-    m_job = nullptr;
-    while (m_users) SleepConditionVariableSRW(&m_released, &m_lock, INFINITE, 0);
     m_busy = false;
     ReleaseSRWLockExclusive(&m_lock);
     return true;
@@ -113,6 +124,16 @@ public:
 private:
   static constexpr unsigned kMaxWorkers = 63;
   static constexpr DWORD kIdleMilliseconds = 60000;
+  // Polling between two loops, in counts of the performance counter (set
+  // to a fifth of a millisecond on first use).
+  static int64_t SpinTicks() {
+    static const int64_t ticks = [] {
+      LARGE_INTEGER frequency{};
+      QueryPerformanceFrequency(&frequency);
+      return std::max<int64_t>(1, frequency.QuadPart / 5000);
+    }();
+    return ticks;
+  }
 
   WorkerPool() = default;
 
@@ -143,37 +164,59 @@ private:
     AcquireSRWLockExclusive(&m_lock);
     ++m_ready;
     WakeAllConditionVariable(&m_started);
+    ReleaseSRWLockExclusive(&m_lock);
     // A new worker joins the loop it was started for (generations count from 1).
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
-      while (!(m_job && m_generation != seen)) {
-        if (!SleepConditionVariableSRW(&m_wake, &m_lock, kIdleMilliseconds, 0) && !(m_job && m_generation != seen)) {
+      if (!AwaitGeneration(seen)) return;
+      seen = m_generation.load();
+      m_users.fetch_add(1);
+      if (Job* job = m_job.load()) job->Drain();
+      m_users.fetch_sub(1);
+    }
+  }
+
+  // Waits for a generation other than seen; false when the worker has been
+  // idle long enough to leave (it is then no longer counted).
+  bool AwaitGeneration(uint32_t seen) {
+    LARGE_INTEGER start{}, now{};
+    QueryPerformanceCounter(&start);
+    do {
+      for (int i = 0; i < 32; ++i) {
+        if (m_generation.load(std::memory_order_acquire) != seen) return true;
+        YieldProcessor();
+      }
+      QueryPerformanceCounter(&now);
+    } while (now.QuadPart - start.QuadPart < SpinTicks());
+    AcquireSRWLockShared(&m_lock);
+    while (m_generation.load() == seen) {
+      if (!SleepConditionVariableSRW(&m_wake, &m_lock, kIdleMilliseconds, CONDITION_VARIABLE_LOCKMODE_SHARED) &&
+          m_generation.load() == seen) {
+        ReleaseSRWLockShared(&m_lock);
+        AcquireSRWLockExclusive(&m_lock);
+        // A loop handed over meanwhile may still be taken.
+        const bool stay = m_generation.load() != seen;
+        if (!stay) {
           --m_workers;
           --m_ready;
-          ReleaseSRWLockExclusive(&m_lock);
-          return;
         }
+        ReleaseSRWLockExclusive(&m_lock);
+        return stay;
       }
-      seen = m_generation;
-      Job* job = m_job;
-      ++m_users;
-      ReleaseSRWLockExclusive(&m_lock);
-      job->Drain();
-      AcquireSRWLockExclusive(&m_lock);
-      if (--m_users == 0) WakeAllConditionVariable(&m_released);
     }
+    ReleaseSRWLockShared(&m_lock);
+    return true;
   }
 
   SRWLOCK m_lock = SRWLOCK_INIT;
   CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
-  CONDITION_VARIABLE m_released = CONDITION_VARIABLE_INIT;
   CONDITION_VARIABLE m_started = CONDITION_VARIABLE_INIT;
   unsigned m_ready = 0;
-  Job* m_job = nullptr;
+  std::atomic<Job*> m_job{nullptr};
   bool m_busy = false;
-  unsigned m_users = 0;
+  std::atomic<unsigned> m_users{0};
   unsigned m_workers = 0;
-  uint64_t m_generation = 0;
+  std::atomic<uint32_t> m_generation{0};
 };
 
 }  // namespace
