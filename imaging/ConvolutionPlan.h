@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "imaging/GroupedSumsWide.h"
 #include "imaging/NeighbourhoodCore.h"
 #include "imaging/SeparableKernel.h"
 #include "imaging/SymmetricKernel.h"
@@ -50,6 +51,7 @@ public:
   // values the samples can take (255, or the largest of a 16-bit image).
   bool Make(const CKIPConvolutionKernel* kernel, double largestSample) {
     m_dense.rows = m_dense.columns = 1;
+    m_wide = WideVectorsUsable();
     if (!kernel || !kernel->HasCoefficients()) return true;
     if (!m_dense.Make(*kernel)) return false;
     try {
@@ -89,8 +91,10 @@ public:
       const size_t pointers = static_cast<size_t>(m_symmetric.rows) * sizeof(void*);
       const size_t offsets = m_symmetric.Additions() * sizeof(int);
       // The fixed-point rows also take a pointer per addition.
-      return pointers + offsets + m_symmetric.Additions() * sizeof(void*) + m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) +
-             128;
+      // And the fast sums of a row, for the wide form.
+      const size_t fast = (static_cast<size_t>(width) * step + 16) * sizeof(double);
+      return pointers + offsets + m_symmetric.Additions() * sizeof(void*) +
+             m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) + fast + 128;
     }
     if (!m_separable) return m_dense.ScratchBytes(step);
     const size_t pointers = static_cast<size_t>(m_split.rows + m_split.corrections.size()) * sizeof(void*);
@@ -249,6 +253,7 @@ private:
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return k.groups[a].loads < k.groups[b].loads; });
     m_fixedPairs.clear();
+    m_widePairs.clear();
     m_fixedRuns.clear();
     m_fixedOffsets.clear();
     for (size_t g : order)
@@ -261,6 +266,7 @@ private:
         const auto a = static_cast<uint16_t>((*level)[first]);
         const auto b = alone ? uint16_t{0} : static_cast<uint16_t>((*level)[second]);
         m_fixedPairs.insert(m_fixedPairs.end(), 4, static_cast<int32_t>(a | (uint32_t{b} << 16)));
+        m_widePairs.insert(m_widePairs.end(), 8, static_cast<int32_t>(a | (uint32_t{b} << 16)));
       }
       const int loads0 = k.groups[first].loads, loads1 = alone ? 0 : k.groups[second].loads;
       if (m_fixedRuns.empty() || m_fixedRuns.back().loads0 != loads0 || m_fixedRuns.back().loads1 != loads1)
@@ -280,11 +286,6 @@ private:
       }
     return lanes;
   }
-
-  // Consecutive pairs of groups of the same counts of loads.
-  struct FixedRun {
-    int loads0, loads1, pairs;
-  };
 
   // Eight sums within margin of their row-major sums (lanes 0 and 1 of
   // each pair hold two elements): the stage of each where both ends of its
@@ -312,6 +313,7 @@ private:
 
   TapList m_dense;
   std::vector<int32_t> m_fixedPairs;
+  std::vector<int32_t> m_widePairs;  // the same in eight lanes
   std::vector<int32_t> m_verticalPairs;
   std::vector<FixedRun> m_fixedRuns;
   std::vector<size_t> m_fixedOffsets;  // indices into the grouped offsets
@@ -322,6 +324,7 @@ private:
   bool m_grouped = false;
   bool m_groupedFloat = false;
   bool m_groupedFixed = false;
+  bool m_wide = false;
 };
 
 // Eight fixed-point sums, both levels in 32-bit lanes, from the offsets.
@@ -735,6 +738,11 @@ void ConvolutionPlan::GroupSums(const Plane<T>& p, int y, void* scratch, Sum** s
     for (size_t r = 0; r < members.size(); ++r) rows[r] = p.Row(ClampIndex(y + members[r], p.height - 1));
     Sum* v = sums + i * pitch + static_cast<ptrdiff_t>(left) * step;
     int e = 0;
+    if constexpr (std::is_same_v<Sum, uint16_t>)
+      if (m_wide) {
+        e = elements & ~15;
+        AddRowsWide(rows, members.size(), e, v);
+      }
     for (; e + 8 <= elements; e += 8) AddRows(rows, members.size(), e, v);
     for (; e < elements; ++e) {
       uint32_t sum = 0;
@@ -892,6 +900,27 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
   const __m128d anchor = _mm_set1_pd(k.fixedAnchorWeight);
   const __m128d margin = _mm_set1_pd(k.fixedMargin);
   int e = 0;
+  if (m_wide) {
+    FixedGroupRow row;
+    row.loads = loads;
+    row.runs = m_fixedRuns.data();
+    row.runCount = m_fixedRuns.size();
+    row.pairs = m_widePairs.data();
+    row.highOffset = f.highOffset;
+    row.lowOffset = f.lowOffset;
+    row.biased = f.biased;
+    row.highScale = std::ldexp(1.0, -f.highShift);
+    row.lowScale = std::ldexp(1.0, -f.lowShift);
+    row.anchorWeight = k.fixedAnchorWeight;
+    double* fast = reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(loads + m_fixedOffsets.size()) + 31) & ~uintptr_t{31});
+    const int wide = elements & ~15;
+    FixedGroupedSumsWide(row, in, wide, fast);
+    for (; e < wide; e += 8) {
+      const __m128d acc[4] = {_mm_load_pd(fast + e), _mm_load_pd(fast + e + 2), _mm_load_pd(fast + e + 4),
+                              _mm_load_pd(fast + e + 6)};
+      CheckedBlock(p, y, e, acc, margin, in, outRow, result);
+    }
+  }
   for (; e + 8 <= elements; e += 8) {
     FixedSums fixedSums(f);
     const uint16_t* const* q = loads;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <emmintrin.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -522,36 +523,66 @@ inline T CrossMedian(const Plane<T>& p, int x, int y, int ch) {
 
 // Walks rows first .. first + count - 1: band(y0, y1) computes rows
 // [y0, y1) on the parallel loop's threads; after each row, in order, the
-// abort poll and the report fraction(index of the row walked). The rows of
-// a band are handed out a few at a time to whichever thread is free, so a
-// thread the system keeps waiting delays the band by a few rows at most,
-// and a thread's rows still share most of their neighbourhoods.
-// unitsPerRow sizes the bands so that each holds a few milliseconds of the
-// threads' work: every band ends when its slowest thread is done, and on a
-// busy machine a thread that loses its processor holds up the rest.
+// abort poll and the report fraction(index of the row walked), both on the
+// calling thread. The rows are handed out a few at a time to whichever
+// thread is free, so a thread the system keeps waiting delays the walk by
+// a few rows at most, and a thread's rows still share most of their
+// neighbourhoods. No thread waits for the others before the end: the
+// calling thread polls and reports the rows done so far, in order, between
+// the rows it computes itself, and an Escape stops the handing out.
+// unitsPerRow sizes the handfuls: about a quarter of a millisecond of a
+// thread's work each, at most 16 rows, whose neighbourhoods a thread then
+// reads from its own caches.
 template <class Fraction, class Band>
 bool WalkBands(uint32_t first, uint32_t count, uint64_t unitsPerRow, ImageProgressCallback progress,
                Fraction&& fraction, Band&& band) {
+  if (count == 0) return true;
   const uint32_t processors = std::max(1u, GetParallelProcessorCount());
-  const uint64_t byWork = (uint64_t{processors} << 22) / std::max<uint64_t>(unitsPerRow, 1);
-  const uint32_t bandRows = static_cast<uint32_t>(std::clamp<uint64_t>(byWork, 8 * uint64_t{processors}, 4096));
-  const uint32_t take = std::clamp(bandRows / (4 * processors), 1u, 8u);
-  // Rows below `next` are taken; it reaches the band's end exactly, so the
-  // next band starts from its own first row.
+  const uint32_t take =
+      static_cast<uint32_t>(std::clamp<uint64_t>((uint64_t{1} << 22) / std::max<uint64_t>(unitsPerRow, 1), 1, 16));
+  AbortPoller poller;
+  std::unique_ptr<std::atomic<bool>[]> done(new (std::nothrow) std::atomic<bool>[count]);
+  if (!done) {
+    // Without memory for the marks the rows are walked on this thread alone.
+    for (uint32_t s = 0; s < count; ++s) {
+      band(first + s, first + s + 1);
+      if (poller.Poll()) return false;
+      ReportProgress(progress, fraction(s));
+    }
+    return true;
+  }
+  for (uint32_t i = 0; i < count; ++i) done[i].store(false, std::memory_order_relaxed);
   std::atomic<uint32_t> next{0};
-  return WalkRowBands(
-      count, 0, processors, bandRows, progress, fraction,
-      [&](uint32_t, uint32_t s1, uint32_t, uint32_t) {
-        for (;;) {
-          uint32_t s = next.load(std::memory_order_relaxed), end = 0;
-          do {
-            if (s >= s1) return;
-            end = std::min(s1, s + take);
-          } while (!next.compare_exchange_weak(s, end, std::memory_order_relaxed));
-          band(first + s, first + end);
-        }
-      },
-      Split::Columns);
+  std::atomic<bool> stop{false};
+  uint32_t reported = 0;
+  // The rows done from `reported` on, on the calling thread only.
+  auto reportDone = [&] {
+    while (reported < count && done[reported].load(std::memory_order_acquire)) {
+      if (poller.Poll()) {
+        stop.store(true);
+        return false;
+      }
+      ReportProgress(progress, fraction(reported));
+      ++reported;
+    }
+    return true;
+  };
+  const DWORD caller = GetCurrentThreadId();
+  ParallelForChunks(0, processors, [&](uint32_t, uint32_t) {
+    const bool onCaller = GetCurrentThreadId() == caller;
+    for (;;) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      uint32_t s = next.load(std::memory_order_relaxed), end = 0;
+      do {
+        if (s >= count) return;
+        end = std::min(count, s + take);
+      } while (!next.compare_exchange_weak(s, end, std::memory_order_relaxed));
+      band(first + s, first + end);
+      for (uint32_t r = s; r < end; ++r) done[r].store(true, std::memory_order_release);
+      if (onCaller && !reportDone()) return;
+    }
+  });
+  return !stop.load() && reportDone();
 }
 
 template <class T>

@@ -24,6 +24,7 @@ protected:
   }
   void TearDown() override {
     kip::SetParallelProcessorCount(0);
+    kip::nbh::SetWideVectorsAllowed(true);
     kip::SetAbortPollInterval(kip::kDefaultAbortPollInterval);
     DrainKeyMessages();
   }
@@ -170,14 +171,20 @@ TEST_F(Neighbourhood16, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
         ASSERT_TRUE(fixed.Make(kernel, largest));
         EXPECT_TRUE(fixed.IsGroupedInFixedPoint()) << size << (kernel == &sharpen ? " sharpen " : " spatial ") << largest;
       }
-    CompareOnBoundaries(
-        "sharpen", [&](const CKIPImage16Bit* s) { return SharpenImage16Square(s, size, 3, nullptr); },
-        [&](const RefPlane& p, UINT top) { return RefConvolve(p, sharpen, true, true, top); },
-        {{12}, {12, false}, {13, false}, {16}});
-    CompareOnBoundaries(
-        "spatial", [&](const CKIPImage16Bit* s) { return SharpenSpacial16(s, size, 50, nullptr); },
-        [&](const RefPlane& p, UINT top) { return RefConvolve(p, spatial, false, true, top); },
-        {{12}, {12, false}, {13, false}, {16}});
+    // Both forms of the grouped sums, where the processor has the wide one.
+    for (bool wide : {true, false}) {
+      kip::nbh::SetWideVectorsAllowed(wide);
+      SCOPED_TRACE(wide ? "wide vectors" : "128-bit vectors");
+      CompareOnBoundaries(
+          "sharpen", [&](const CKIPImage16Bit* s) { return SharpenImage16Square(s, size, 3, nullptr); },
+          [&](const RefPlane& p, UINT top) { return RefConvolve(p, sharpen, true, true, top); },
+          {{12}, {12, false}, {13, false}, {16}});
+      CompareOnBoundaries(
+          "spatial", [&](const CKIPImage16Bit* s) { return SharpenSpacial16(s, size, 50, nullptr); },
+          [&](const RefPlane& p, UINT top) { return RefConvolve(p, spatial, false, true, top); },
+          {{12}, {12, false}, {13, false}, {16}});
+    }
+    kip::nbh::SetWideVectorsAllowed(true);
   }
   // Cells of 0.1 with factor 0.2: a patch of an odd level v responds v / 2,
   // half-way between two results, up to rounding.

@@ -26,6 +26,7 @@ protected:
   }
   void TearDown() override {
     kip::SetParallelProcessorCount(0);
+    kip::nbh::SetWideVectorsAllowed(true);
     kip::SetAbortPollInterval(kip::kDefaultAbortPollInterval);
     DrainKeyMessages();
   }
@@ -210,22 +211,27 @@ const KernelCase kGroupedKernels[] = {
      }},
 };
 
+// Both forms of the grouped sums, where the processor has the wide one.
 TEST_F(Neighbourhood, GroupedKernelsEqualTheirFormula) {
-  for (const KernelCase& kc : kGroupedKernels) {
-    CKIPConvolutionKernel kernel;
-    ASSERT_TRUE(kc.build(kernel));
-    kip::nbh::ConvolutionPlan plan;
-    ASSERT_TRUE(plan.Make(&kernel, 255.0));
-    EXPECT_TRUE(plan.IsGrouped()) << kc.name;
-    EXPECT_TRUE(plan.IsGroupedInFixedPoint()) << kc.name;
-    auto convolve = [&](const CKIPImage* s) { return ConvolveImage(s, &kernel, nullptr); };
-    auto sharpen = [&](const CKIPImage* s) { return SharpenImage(s, &kernel, nullptr); };
-    auto convolved = [&](const RefPlane& p) { return RefConvolve(p, kernel, false, false, 255); };
-    auto sharpened = [&](const RefPlane& p) { return RefConvolve(p, kernel, true, false, 255); };
-    CompareOnBoundaries(kc.name, convolve, convolved);
-    CompareOnBoundaries(kc.name, sharpen, sharpened);
-    CompareEverywhere(kc.name, convolve, convolved);
-    CompareEverywhere(kc.name, sharpen, sharpened);
+  for (bool wide : {true, false}) {
+    kip::nbh::SetWideVectorsAllowed(wide);
+    SCOPED_TRACE(wide ? "wide vectors" : "128-bit vectors");
+    for (const KernelCase& kc : kGroupedKernels) {
+      CKIPConvolutionKernel kernel;
+      ASSERT_TRUE(kc.build(kernel));
+      kip::nbh::ConvolutionPlan plan;
+      ASSERT_TRUE(plan.Make(&kernel, 255.0));
+      EXPECT_TRUE(plan.IsGrouped()) << kc.name;
+      EXPECT_TRUE(plan.IsGroupedInFixedPoint()) << kc.name;
+      auto convolve = [&](const CKIPImage* s) { return ConvolveImage(s, &kernel, nullptr); };
+      auto sharpen = [&](const CKIPImage* s) { return SharpenImage(s, &kernel, nullptr); };
+      auto convolved = [&](const RefPlane& p) { return RefConvolve(p, kernel, false, false, 255); };
+      auto sharpened = [&](const RefPlane& p) { return RefConvolve(p, kernel, true, false, 255); };
+      CompareOnBoundaries(kc.name, convolve, convolved);
+      CompareOnBoundaries(kc.name, sharpen, sharpened);
+      CompareEverywhere(kc.name, convolve, convolved);
+      CompareEverywhere(kc.name, sharpen, sharpened);
+    }
   }
 }
 
