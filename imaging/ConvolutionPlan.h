@@ -5,7 +5,8 @@
 // kernel that only repeats under mirror images, one product per distinct
 // weight on integer sums of its samples (see SymmetricKernel). The fast
 // sums fall back on the row-major sum wherever they could convert
-// differently.
+// differently. Where the processor has 256-bit vectors the inner loops take
+// their wide forms (ConvolutionWide), which give the same values.
 #pragma once
 
 #include <emmintrin.h>
@@ -17,7 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "imaging/GroupedSumsWide.h"
+#include "imaging/ConvolutionWide.h"
 #include "imaging/NeighbourhoodCore.h"
 #include "imaging/SeparableKernel.h"
 #include "imaging/SymmetricKernel.h"
@@ -92,7 +93,7 @@ public:
       const size_t offsets = m_symmetric.Additions() * sizeof(int);
       // The fixed-point rows also take a pointer per addition.
       // And the fast sums of a row, for the wide form.
-      const size_t fast = (static_cast<size_t>(width) * step + 16) * sizeof(double);
+      const size_t fast = (static_cast<size_t>(width) * step + 16) * (sizeof(double) + sizeof(uint16_t));
       return pointers + offsets + m_symmetric.Additions() * sizeof(void*) +
              m_symmetric.rowClasses.size() * GroupedPitch(width, step) * sizeof(int32_t) + fast + 128;
     }
@@ -541,13 +542,17 @@ void ConvolutionPlan::SeparableRow(const Plane<T>& p, int y, void* scratch, cons
 // Single-precision passes of 8-bit samples: group sums in 16-bit lanes,
 // four floats per operation; the check and the conversion stay in double.
 inline void VerticalPassFloat(const Plane<uint8_t>& p, const SeparableKernel& k, int y, const uint8_t** rows,
-                              float* values) {
+                              float* values, bool wide) {
   size_t n = 0;
   for (const FactorGroup& g : k.vertical)
     for (int offset : g.offsets) rows[n++] = p.Row(ClampIndex(y + offset, p.height - 1));
   const int elements = p.width * p.step;
   const __m128i z = _mm_setzero_si128();
   int e = 0;
+  if (wide) {
+    e = elements & ~15;
+    VerticalFloatWide(k, rows, e, values);
+  }
   for (; e + 16 <= elements; e += 16) {
     __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
     const uint8_t** q = rows;
@@ -594,7 +599,7 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
       (reinterpret_cast<uintptr_t>(correctionRows + k.corrections.size()) + 15) & ~uintptr_t{15});
   const int left = k.anchorColumn, right = k.columns - 1 - k.anchorColumn;
   float* v = values + static_cast<ptrdiff_t>(left) * step;
-  VerticalPassFloat(p, k, y, rows, v);
+  VerticalPassFloat(p, k, y, rows, v, m_wide);
   for (int i = 1; i <= left; ++i)
     for (int ch = 0; ch < step; ++ch) v[-i * step + ch] = v[ch];
   for (int i = 0; i < right; ++i)
@@ -638,6 +643,24 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
   const __m128 topF = _mm_set1_ps(static_cast<float>(result.top));
   const __m128 roomF = _mm_set1_ps(static_cast<float>(k.responseRoom * (1.0 + 0x1p-20)));
   int e = 0;
+  if (m_wide && floatCheck && !result.unsharp) {
+    // The blocks that need no clamped column, sixteen elements at a time;
+    // the stages come out whole, only the elements near an edge are mended.
+    for (; e + 8 <= elements && e < safeBegin; e += 8)
+      for (int i = 0; i < 8; ++i) scalar(e + i);
+    const int wide = e + std::max(0, std::min(safeEnd, elements) - e) / 16 * 16;
+    FloatCheck check;
+    check.factor = static_cast<float>(result.factor);
+    check.top = static_cast<float>(result.top);
+    check.room = static_cast<float>(k.responseRoom * (1.0 + 0x1p-20));
+    uint16_t* sure = reinterpret_cast<uint16_t*>(v + elements + right * step + 16);
+    HorizontalFloatStagesWide(k, v, step, correctionRows, e, wide, check, outRow, sure);
+    for (int b = 0; e < wide; e += 16, ++b) {
+      const int same = sure[b];
+      if ((same & 0xFF) != 0xFF) MendBlock(p, y, e, same & 0xFF, in, outRow, result);
+      if ((same >> 8) != 0xFF) MendBlock(p, y, e + 8, same >> 8, in, outRow, result);
+    }
+  }
   for (; e + 8 <= elements; e += 8) {
     if (e < safeBegin || e + 8 > safeEnd) {
       for (int i = 0; i < 8; ++i) scalar(e + i);
@@ -915,6 +938,22 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
     double* fast = reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(loads + m_fixedOffsets.size()) + 31) & ~uintptr_t{31});
     const int wide = elements & ~15;
     FixedGroupedSumsWide(row, in, wide, fast);
+    if (!result.unsharp) {
+      // The stages come out whole; only the elements near an edge are mended.
+      WideStage stage;
+      stage.factor = result.factor;
+      stage.top = result.top;
+      stage.bias = result.bias;
+      stage.margin = k.fixedMargin;
+      stage.addSource = result.addSource;
+      uint16_t* sure = reinterpret_cast<uint16_t*>(fast + wide);
+      StagesWide(fast, stage, in, wide, outRow, sure);
+      for (; e < wide; e += 16) {
+        const int same = sure[e / 16];
+        if ((same & 0xFF) != 0xFF) MendBlock(p, y, e, same & 0xFF, in, outRow, result);
+        if ((same >> 8) != 0xFF) MendBlock(p, y, e + 8, same >> 8, in, outRow, result);
+      }
+    }
     for (; e < wide; e += 8) {
       const __m128d acc[4] = {_mm_load_pd(fast + e), _mm_load_pd(fast + e + 2), _mm_load_pd(fast + e + 4),
                               _mm_load_pd(fast + e + 6)};

@@ -264,6 +264,16 @@ struct ConvolutionResult {
 template <class T>
 double DenseSum(const Plane<T>& p, const TapList& list, int x, int y, int ch) {
   double sum = 0.0;
+  const int x0 = x - list.anchorColumn, y0 = y - list.anchorRow;
+  if (x0 >= 0 && y0 >= 0 && x0 + list.columns <= p.width && y0 + list.rows <= p.height) {
+    // Inside the image no neighbour is clamped: the same products, fewer
+    // index computations (the sums that need this are the ones the fast
+    // forms could not tell).
+    const T* corner = p.Row(y0) + static_cast<ptrdiff_t>(x0) * p.step + ch;
+    for (const Tap& tap : list.taps)
+      sum += static_cast<double>(corner[static_cast<ptrdiff_t>(tap.row) * p.stride + tap.column * p.step]) * tap.k;
+    return sum;
+  }
   for (const Tap& tap : list.taps) {
     const T* row = p.Row(ClampIndex(y - list.anchorRow + static_cast<int>(tap.row), p.height - 1));
     const int xx = ClampIndex(x - list.anchorColumn + tap.column, p.width - 1);

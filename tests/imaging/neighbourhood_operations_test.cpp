@@ -171,25 +171,31 @@ void CompareOnBoundaries(const char* name, Run run, Reference reference) {
     }
 }
 
+// Both forms of the single-precision passes, where the processor has the
+// wide one.
 TEST_F(Neighbourhood, SplitKernelsEqualTheirFormulaOnBoundaryImages) {
-  for (const KernelCase& kc : kSplitKernels) {
-    CKIPConvolutionKernel kernel;
-    ASSERT_TRUE(kc.build(kernel));
-    kip::nbh::ConvolutionPlan plan;
-    ASSERT_TRUE(plan.Make(&kernel, 255.0));
-    EXPECT_TRUE(plan.IsSeparable()) << kc.name;
-    CompareOnBoundaries(
-        kc.name, [&](const CKIPImage* s) { return ConvolveImage(s, &kernel, nullptr); },
-        [&](const RefPlane& p) { return RefConvolve(p, kernel, false, false, 255); });
-    CompareOnBoundaries(
-        kc.name, [&](const CKIPImage* s) { return SharpenImage(s, &kernel, nullptr); },
-        [&](const RefPlane& p) { return RefConvolve(p, kernel, true, false, 255); });
-  }
-  for (int size : {5, 7, 15})
-    for (double amount : {0.7, -1.5})
+  for (bool wide : {true, false}) {
+    kip::nbh::SetWideVectorsAllowed(wide);
+    SCOPED_TRACE(wide ? "wide vectors" : "128-bit vectors");
+    for (const KernelCase& kc : kSplitKernels) {
+      CKIPConvolutionKernel kernel;
+      ASSERT_TRUE(kc.build(kernel));
+      kip::nbh::ConvolutionPlan plan;
+      ASSERT_TRUE(plan.Make(&kernel, 255.0));
+      EXPECT_TRUE(plan.IsSeparable()) << kc.name;
       CompareOnBoundaries(
-          "unsharp", [&](const CKIPImage* s) { return UnsharpMask(s, amount, size, size, nullptr); },
-          [&](const RefPlane& p) { return RefUnsharp(p, amount, size, size, false, 255); });
+          kc.name, [&](const CKIPImage* s) { return ConvolveImage(s, &kernel, nullptr); },
+          [&](const RefPlane& p) { return RefConvolve(p, kernel, false, false, 255); });
+      CompareOnBoundaries(
+          kc.name, [&](const CKIPImage* s) { return SharpenImage(s, &kernel, nullptr); },
+          [&](const RefPlane& p) { return RefConvolve(p, kernel, true, false, 255); });
+    }
+    for (int size : {5, 7, 15})
+      for (double amount : {0.7, -1.5})
+        CompareOnBoundaries(
+            "unsharp", [&](const CKIPImage* s) { return UnsharpMask(s, amount, size, size, nullptr); },
+            [&](const RefPlane& p) { return RefUnsharp(p, amount, size, size, false, 255); });
+  }
 }
 
 // Kernels whose cells repeat under mirror images of their rows and columns

@@ -1,4 +1,4 @@
-#include "imaging/GroupedSumsWide.h"
+#include "imaging/ConvolutionWide.h"
 
 #include <immintrin.h>
 
@@ -129,6 +129,113 @@ KIP_WIDE void FixedSums(const FixedGroupRow& row, const T* in, int count, double
   }
 }
 
+// Sixteen stages, in order, stored as T.
+KIP_WIDE inline void StoreStages(const __m128i* stages, uint8_t* out) {
+  const __m128i words0 = _mm_packs_epi32(stages[0], stages[1]), words1 = _mm_packs_epi32(stages[2], stages[3]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words0, words1));
+}
+KIP_WIDE inline void StoreStages(const __m128i* stages, uint16_t* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(stages[0], stages[1]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_packus_epi32(stages[2], stages[3]));
+}
+
+// trunc(clamp(v, 0, top) + bias); max and min give the bound for NaN, as
+// the 128-bit form's do.
+KIP_WIDE inline __m128i StageOf(__m256d v, __m256d top, __m256d bias) {
+  return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), top), bias));
+}
+
+template <class T>
+KIP_WIDE void Stages(const double* sums, const WideStage& stage, const T* in, int count, T* out, uint16_t* sure) {
+  const __m256d factor = _mm256_set1_pd(stage.factor), top = _mm256_set1_pd(stage.top);
+  const __m256d bias = _mm256_set1_pd(stage.bias), margin = _mm256_set1_pd(stage.margin);
+  for (int e = 0; e < count; e += 16) {
+    __m128i low[4], high[4];
+    int same = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+      const __m256d sum = _mm256_loadu_pd(sums + e + 4 * j);
+      __m256d l = _mm256_mul_pd(_mm256_sub_pd(sum, margin), factor);
+      __m256d h = _mm256_mul_pd(_mm256_add_pd(sum, margin), factor);
+      if (stage.addSource) {
+        const __m256d base = Doubles4(in + e + 4 * j);
+        l = _mm256_add_pd(base, l);
+        h = _mm256_add_pd(base, h);
+      }
+      low[j] = StageOf(l, top, bias);
+      high[j] = StageOf(h, top, bias);
+      same |= _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low[j], high[j]))) << (4 * j);
+    }
+    StoreStages(low, out + e);
+    sure[e / 16] = static_cast<uint16_t>(same);
+  }
+}
+
+KIP_WIDE void VerticalFloat(const SeparableKernel& k, const uint8_t* const* rows, int count, float* values) {
+  for (int e = 0; e < count; e += 16) {
+    __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
+    const uint8_t* const* q = rows;
+    for (const FactorGroup& g : k.vertical) {
+      __m256i sum = _mm256_setzero_si256();
+      const size_t n = g.offsets.size();
+      for (size_t i = 0; i < n; ++i) sum = _mm256_add_epi16(sum, Load16(q[i] + e));
+      q += n;
+      const __m256 w = _mm256_set1_ps(static_cast<float>(g.weight));
+      const __m256 lo = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(sum)));
+      const __m256 hi = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(sum, 1)));
+      a0 = _mm256_add_ps(a0, _mm256_mul_ps(lo, w));
+      a1 = _mm256_add_ps(a1, _mm256_mul_ps(hi, w));
+    }
+    _mm256_storeu_ps(values + e, a0);
+    _mm256_storeu_ps(values + e + 8, a1);
+  }
+}
+
+// trunc(clamp(r, 0, top)) in float, as the 128-bit form takes it.
+KIP_WIDE inline __m256i FloatStage(__m256 r, __m256 top) {
+  return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(r, _mm256_setzero_ps()), top));
+}
+
+KIP_WIDE void HorizontalFloatStages(const SeparableKernel& k, const float* v, int step,
+                                    const uint8_t* const* correctionRows, int e0, int e1, const FloatCheck& check,
+                                    uint8_t* out, uint16_t* sure) {
+  const __m256 factor = _mm256_set1_ps(check.factor), top = _mm256_set1_ps(check.top);
+  const __m256 room = _mm256_set1_ps(check.room);
+  for (int e = e0; e < e1; e += 16) {
+    __m256 lo = _mm256_setzero_ps(), hi = _mm256_setzero_ps();
+    for (const FactorGroup& g : k.horizontal) {
+      const float* s = v + e + g.offsets[0] * step;
+      __m256 groupLo = _mm256_loadu_ps(s), groupHi = _mm256_loadu_ps(s + 8);
+      for (size_t i = 1; i < g.offsets.size(); ++i) {
+        s = v + e + g.offsets[i] * step;
+        groupLo = _mm256_add_ps(groupLo, _mm256_loadu_ps(s));
+        groupHi = _mm256_add_ps(groupHi, _mm256_loadu_ps(s + 8));
+      }
+      const __m256 w = _mm256_set1_ps(static_cast<float>(g.weight));
+      lo = _mm256_add_ps(lo, _mm256_mul_ps(groupLo, w));
+      hi = _mm256_add_ps(hi, _mm256_mul_ps(groupHi, w));
+    }
+    for (size_t i = 0; i < k.corrections.size(); ++i) {
+      const __m256i words = Load16(correctionRows[i] + e + k.corrections[i].dx * step);
+      const __m256 w = _mm256_set1_ps(static_cast<float>(k.corrections[i].k));
+      lo = _mm256_add_ps(lo, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(words))), w));
+      hi = _mm256_add_ps(hi,
+                         _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(words, 1))), w));
+    }
+    // trunc(clamp(response)) at both ends of the room.
+    const __m256 r0 = _mm256_mul_ps(lo, factor), r1 = _mm256_mul_ps(hi, factor);
+    const __m256i low0 = FloatStage(_mm256_sub_ps(r0, room), top), low1 = FloatStage(_mm256_sub_ps(r1, room), top);
+    const __m256i same0 = _mm256_cmpeq_epi32(low0, FloatStage(_mm256_add_ps(r0, room), top));
+    const __m256i same1 = _mm256_cmpeq_epi32(low1, FloatStage(_mm256_add_ps(r1, room), top));
+    sure[(e - e0) / 16] = static_cast<uint16_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same0)) |
+                                                (_mm256_movemask_ps(_mm256_castsi256_ps(same1)) << 8));
+    // Stages 0 .. 255, packed in order.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(low0, low1), 0xD8);
+    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + e), bytes);
+  }
+}
+
 template <class T>
 KIP_WIDE void AddRows(const T* const* rows, size_t n, int count, uint16_t* out) {
   for (int e = 0; e < count; e += 16) {
@@ -165,6 +272,24 @@ void FixedGroupedSumsWide(const FixedGroupRow& row, const uint16_t* in, int coun
     FixedSums<uint16_t, true>(row, in, count, out);
   else
     FixedSums<uint16_t, false>(row, in, count, out);
+}
+
+void StagesWide(const double* sums, const WideStage& stage, const uint8_t* in, int count, uint8_t* out,
+                uint16_t* sure) {
+  Stages(sums, stage, in, count, out, sure);
+}
+void StagesWide(const double* sums, const WideStage& stage, const uint16_t* in, int count, uint16_t* out,
+                uint16_t* sure) {
+  Stages(sums, stage, in, count, out, sure);
+}
+
+void VerticalFloatWide(const SeparableKernel& k, const uint8_t* const* rows, int count, float* values) {
+  VerticalFloat(k, rows, count, values);
+}
+
+void HorizontalFloatStagesWide(const SeparableKernel& k, const float* v, int step, const uint8_t* const* correctionRows,
+                               int e0, int e1, const FloatCheck& check, uint8_t* out, uint16_t* sure) {
+  HorizontalFloatStages(k, v, step, correctionRows, e0, e1, check, out, sure);
 }
 
 void AddRowsWide(const uint8_t* const* rows, size_t n, int count, uint16_t* out) { AddRows(rows, n, count, out); }
