@@ -1,5 +1,7 @@
 #include "imaging/Neighbourhood16.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -45,10 +47,21 @@ uint32_t LargestValue(const CKIPImage16Bit& image) {
   std::atomic<uint32_t> largest{0};
   kip::ParallelForChunks(0, image.GetHeight(), [&](uint32_t y0, uint32_t y1) {
     uint32_t local = 0;
+    const UINT width = image.GetWidth();
+    __m128i top = _mm_setzero_si128();
     for (uint32_t y = y0; y < y1; ++y) {
       const uint16_t* row = image.GetRow(y);
-      for (UINT x = 0; x < image.GetWidth(); ++x) local = std::max<uint32_t>(local, row[x]);
+      UINT x = 0;
+      // max(a, b) = b + (a - b, saturated at 0): SSE2 has no unsigned 16-bit max.
+      for (; x + 8 <= width; x += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        top = _mm_add_epi16(top, _mm_subs_epu16(v, top));
+      }
+      for (; x < width; ++x) local = std::max<uint32_t>(local, row[x]);
     }
+    alignas(16) uint16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), top);
+    for (uint16_t lane : lanes) local = std::max<uint32_t>(local, lane);
     uint32_t seen = largest.load();
     while (local > seen && !largest.compare_exchange_weak(seen, local)) {
     }
