@@ -643,7 +643,7 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
   const __m128 topF = _mm_set1_ps(static_cast<float>(result.top));
   const __m128 roomF = _mm_set1_ps(static_cast<float>(k.responseRoom * (1.0 + 0x1p-20)));
   int e = 0;
-  if (m_wide && floatCheck && !result.unsharp) {
+  if (m_wide && floatCheck) {
     // The blocks that need no clamped column, sixteen elements at a time;
     // the stages come out whole, only the elements near an edge are mended.
     for (; e + 8 <= elements && e < safeBegin; e += 8)
@@ -653,8 +653,12 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
     check.factor = static_cast<float>(result.factor);
     check.top = static_cast<float>(result.top);
     check.room = static_cast<float>(k.responseRoom * (1.0 + 0x1p-20));
+    check.unsharp = result.unsharp;
+    check.amount = result.amount;
+    check.finalTop = result.top;
+    check.finalBias = result.bias;
     uint16_t* sure = reinterpret_cast<uint16_t*>(v + elements + right * step + 16);
-    HorizontalFloatStagesWide(k, v, step, correctionRows, e, wide, check, outRow, sure);
+    HorizontalFloatStagesWide(k, v, step, correctionRows, e, wide, check, in, outRow, sure);
     for (int b = 0; e < wide; e += 16, ++b) {
       const int same = sure[b];
       if ((same & 0xFF) != 0xFF) MendBlock(p, y, e, same & 0xFF, in, outRow, result);

@@ -196,9 +196,23 @@ KIP_WIDE inline __m256i FloatStage(__m256 r, __m256 top) {
   return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(r, _mm256_setzero_ps()), top));
 }
 
+// The unsharp mask's values of eight stages, in double as the 128-bit
+// form takes them.
+KIP_WIDE inline __m128i UnsharpFinal4(__m128i stages, const uint8_t* in, const FloatCheck& check) {
+  const __m256d v = Doubles4(in);
+  const __m256d w =
+      _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(stages)), _mm256_set1_pd(check.amount)));
+  return _mm256_cvttpd_epi32(_mm256_add_pd(
+      _mm256_min_pd(_mm256_max_pd(w, _mm256_setzero_pd()), _mm256_set1_pd(check.finalTop)), _mm256_set1_pd(check.finalBias)));
+}
+KIP_WIDE inline __m256i UnsharpFinal(__m256i stages, const uint8_t* in, const FloatCheck& check) {
+  return _mm256_setr_m128i(UnsharpFinal4(_mm256_castsi256_si128(stages), in, check),
+                           UnsharpFinal4(_mm256_extracti128_si256(stages, 1), in + 4, check));
+}
+
 KIP_WIDE void HorizontalFloatStages(const SeparableKernel& k, const float* v, int step,
                                     const uint8_t* const* correctionRows, int e0, int e1, const FloatCheck& check,
-                                    uint8_t* out, uint16_t* sure) {
+                                    const uint8_t* in, uint8_t* out, uint16_t* sure) {
   const __m256 factor = _mm256_set1_ps(check.factor), top = _mm256_set1_ps(check.top);
   const __m256 room = _mm256_set1_ps(check.room);
   for (int e = e0; e < e1; e += 16) {
@@ -229,8 +243,13 @@ KIP_WIDE void HorizontalFloatStages(const SeparableKernel& k, const float* v, in
     const __m256i same1 = _mm256_cmpeq_epi32(low1, FloatStage(_mm256_add_ps(r1, room), top));
     sure[(e - e0) / 16] = static_cast<uint16_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same0)) |
                                                 (_mm256_movemask_ps(_mm256_castsi256_ps(same1)) << 8));
-    // Stages 0 .. 255, packed in order.
-    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(low0, low1), 0xD8);
+    __m256i final0 = low0, final1 = low1;
+    if (check.unsharp) {
+      final0 = UnsharpFinal(low0, in + e, check);
+      final1 = UnsharpFinal(low1, in + e + 8, check);
+    }
+    // Values 0 .. 255, packed in order.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(final0, final1), 0xD8);
     const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + e), bytes);
   }
@@ -288,8 +307,9 @@ void VerticalFloatWide(const SeparableKernel& k, const uint8_t* const* rows, int
 }
 
 void HorizontalFloatStagesWide(const SeparableKernel& k, const float* v, int step, const uint8_t* const* correctionRows,
-                               int e0, int e1, const FloatCheck& check, uint8_t* out, uint16_t* sure) {
-  HorizontalFloatStages(k, v, step, correctionRows, e0, e1, check, out, sure);
+                               int e0, int e1, const FloatCheck& check, const uint8_t* in, uint8_t* out,
+                               uint16_t* sure) {
+  HorizontalFloatStages(k, v, step, correctionRows, e0, e1, check, in, out, sure);
 }
 
 void AddRowsWide(const uint8_t* const* rows, size_t n, int count, uint16_t* out) { AddRows(rows, n, count, out); }

@@ -66,14 +66,19 @@ void StagesWide(const double* sums, const WideStage& stage, const uint16_t* in, 
 // multiple of 16, rows as the vertical groups' offsets list them.
 void VerticalFloatWide(const SeparableKernel& k, const uint8_t* const* rows, int count, float* values);
 // The horizontal pass of elements [e0, e1) (a multiple of 16 apart, every
-// correction within the row), checked in float: out[e] is
+// correction within the row), checked in float: the stage is
 // trunc(clamp(response - room)) with response = sum x factor, and bit i of
-// sure[(e - e0) / 16] is set where response + room gives the same.
+// sure[(e - e0) / 16] is set where response + room gives the same. out[e]
+// is the stage, or for the unsharp mask, with v = in[e],
+// trunc(clamp(v + (v - stage) x amount, 0, top) + bias).
 struct FloatCheck {
   float factor = 1.0f, top = 255.0f, room = 0.0f;
+  bool unsharp = false;
+  double amount = 0.0, finalTop = 255.0, finalBias = 0.0;
 };
 void HorizontalFloatStagesWide(const SeparableKernel& k, const float* v, int step, const uint8_t* const* correctionRows,
-                               int e0, int e1, const FloatCheck& check, uint8_t* out, uint16_t* sure);
+                               int e0, int e1, const FloatCheck& check, const uint8_t* in, uint8_t* out,
+                               uint16_t* sure);
 
 // out[e] = sum of rows[r][e] in 16 bits (wrapping) for e in [0, count),
 // count a multiple of 16.
