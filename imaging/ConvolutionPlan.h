@@ -236,6 +236,18 @@ private:
         outRow[e + i] = result.Final(in, e + i, result.Stage(in, e + i, ExactSum(p, (e + i) / p.step, y, (e + i) % p.step)));
   }
 
+  // The elements of [e0, e1) whose bit of sure[(e - e0) / 16] is clear,
+  // after a wide form has stored the stages of the others.
+  template <class T>
+  void MendUnsure(const Plane<T>& p, int y, int e0, int e1, const uint16_t* sure, const T* in, T* outRow,
+                  const ConvolutionResult<T>& result) const {
+    for (int e = e0; e < e1; e += 16) {
+      const int same = *sure++;
+      if ((same & 0xFF) != 0xFF) MendBlock(p, y, e, same & 0xFF, in, outRow, result);
+      if ((same >> 8) != 0xFF) MendBlock(p, y, e + 8, same >> 8, in, outRow, result);
+    }
+  }
+
   // The fixed-point order of the groups, by their count of loads (the
   // integer sums do not depend on it), with both levels of the weights of
   // each pair of groups as pmaddwd takes them: four lanes of (weight of the
@@ -659,11 +671,8 @@ inline void ConvolutionPlan::SeparableRowFloat(const Plane<uint8_t>& p, int y, v
     check.finalBias = result.bias;
     uint16_t* sure = reinterpret_cast<uint16_t*>(v + elements + right * step + 16);
     HorizontalFloatStagesWide(k, v, step, correctionRows, e, wide, check, in, outRow, sure);
-    for (int b = 0; e < wide; e += 16, ++b) {
-      const int same = sure[b];
-      if ((same & 0xFF) != 0xFF) MendBlock(p, y, e, same & 0xFF, in, outRow, result);
-      if ((same >> 8) != 0xFF) MendBlock(p, y, e + 8, same >> 8, in, outRow, result);
-    }
+    MendUnsure(p, y, e, wide, sure, in, outRow, result);
+    e = wide;
   }
   for (; e + 8 <= elements; e += 8) {
     if (e < safeBegin || e + 8 > safeEnd) {
@@ -952,11 +961,8 @@ void ConvolutionPlan::GroupedRowFixed(const Plane<T>& p, int y, void* scratch, c
       stage.addSource = result.addSource;
       uint16_t* sure = reinterpret_cast<uint16_t*>(fast + wide);
       StagesWide(fast, stage, in, wide, outRow, sure);
-      for (; e < wide; e += 16) {
-        const int same = sure[e / 16];
-        if ((same & 0xFF) != 0xFF) MendBlock(p, y, e, same & 0xFF, in, outRow, result);
-        if ((same >> 8) != 0xFF) MendBlock(p, y, e + 8, same >> 8, in, outRow, result);
-      }
+      MendUnsure(p, y, 0, wide, sure, in, outRow, result);
+      e = wide;
     }
     for (; e < wide; e += 8) {
       const __m128d acc[4] = {_mm_load_pd(fast + e), _mm_load_pd(fast + e + 2), _mm_load_pd(fast + e + 4),

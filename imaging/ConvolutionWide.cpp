@@ -3,7 +3,6 @@
 #include <immintrin.h>
 
 #include <atomic>
-#include <type_traits>
 
 // No contraction of a product and a sum into one rounding: the doubles
 // must be those of the 128-bit forms.
@@ -202,8 +201,7 @@ KIP_WIDE inline __m128i UnsharpFinal4(__m128i stages, const uint8_t* in, const F
   const __m256d v = Doubles4(in);
   const __m256d w =
       _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(stages)), _mm256_set1_pd(check.amount)));
-  return _mm256_cvttpd_epi32(_mm256_add_pd(
-      _mm256_min_pd(_mm256_max_pd(w, _mm256_setzero_pd()), _mm256_set1_pd(check.finalTop)), _mm256_set1_pd(check.finalBias)));
+  return StageOf(w, _mm256_set1_pd(check.finalTop), _mm256_set1_pd(check.finalBias));
 }
 KIP_WIDE inline __m256i UnsharpFinal(__m256i stages, const uint8_t* in, const FloatCheck& check) {
   return _mm256_setr_m128i(UnsharpFinal4(_mm256_castsi256_si128(stages), in, check),

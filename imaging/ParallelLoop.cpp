@@ -17,6 +17,18 @@ unsigned MachineProcessors() {
   return info.dwNumberOfProcessors ? info.dwNumberOfProcessors : 1;
 }
 
+// Waits for what other threads finish within moments: a spin, then the
+// processor given up between looks.
+template <class Done>
+void SpinUntil(Done done) {
+  for (unsigned spins = 0; !done(); ++spins) {
+    if (spins < 4096)
+      YieldProcessor();
+    else
+      SwitchToThread();
+  }
+}
+
 // One loop handed to the pool. It lives on the caller's stack; the caller
 // returns only after every worker that picked it up has let go of it.
 struct Job {
@@ -60,12 +72,7 @@ struct Job {
   void RunOnCaller() {
     RunChunk(chunks - 1);
     Drain();
-    for (unsigned spins = 0; doneChunks.load(std::memory_order_acquire) < chunks; ++spins) {
-      if (spins < 4096)
-        YieldProcessor();
-      else
-        SwitchToThread();
-    }
+    SpinUntil([&] { return doneChunks.load(std::memory_order_acquire) >= chunks; });
   }
 };
 
@@ -109,12 +116,7 @@ public:
     // A worker counts itself in before it looks for the job, so once the
     // job is withdrawn and the count is 0 none can reach it any more.
     m_job.store(nullptr);
-    for (unsigned spins = 0; m_users.load() != 0; ++spins) {
-      if (spins < 4096)
-        YieldProcessor();
-      else
-        SwitchToThread();
-    }
+    SpinUntil([&] { return m_users.load() == 0; });
     AcquireSRWLockExclusive(&m_lock);
     m_busy = false;
     ReleaseSRWLockExclusive(&m_lock);
